@@ -1,0 +1,8 @@
+// The click dispatcher: tests a canvas point against the hit tables of the last
+// paint in a fixed order and carries out the action of what was hit.
+#pragma once
+
+// The address of the help site; the help pages live under /tablora/.
+extern const char kHelpSite[];
+
+void HandleClick(int x, int y);

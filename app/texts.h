@@ -1,0 +1,33 @@
+// The interface's texts: the table of the user's language, loaded by id, and
+// the language digit (text 146) that the rest of the code reads as ui.language.
+#pragma once
+
+enum TextId {
+    kTextCannotConnect = 133,
+    kTextCancel = 135,
+    kTextAdd = 136,
+    kTextModify = 137,
+    kTextDelete = 138,
+    kTextDeleteReservation = 139,
+    kTextName = 140,
+    kTextPeople = 141,
+    kTextPhone = 142,
+    kTextServ = 143,
+    kTextRem = 144,
+    kTextCopy = 145,
+    kTextLanguage = 146,
+    kTextServices = 147,
+    kTextTables = 148,
+    kTextPlus = 149,
+    kTextBack = 150,
+    kTextDeleteService = 151,
+    kTextDeleteTableCategory = 152,
+    kTextNumber = 153,
+    kTextCapacity = 154,
+    kTextHelp = 158,
+};
+
+// Sets ui.language from text 146: its decimal value, 0 when it is not a number.
+void InitLanguage(void);
+// Copies text id into buf (size bytes, Windows-1252, NUL-ended); empty when absent.
+void LoadText(int id, char* buf, int size);

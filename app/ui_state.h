@@ -1,0 +1,147 @@
+// The one global record of the user interface, and the hit-zone tables that
+// tie painting to clicking.
+//
+// Every painter reads `ui`; only start-up, pointer input and the click actions
+// change it, apart from the fields whose comment names another writer. While a
+// painter draws something clickable it appends the rectangle to one of the five
+// hit tables; the next click is tested against what the last paint recorded.
+#pragma once
+
+#include "seating/calendar.h"
+
+struct sqlite3;
+struct OccupancyGrid;
+
+enum class Screen { Book = 0, SettingsMenu = 1, Tables = 2, Services = 3 };
+enum class Panel { DayList = 0, NewReservation = 1, EditReservation = 2 };
+
+// Command ids carried by buttons, fields and navigation zones. Buttons and
+// fields carry the id of the text drawn on them; the calendar's hot spots carry
+// the id of their bitmap.
+enum CommandId {
+    kCmdNextMonth = 131,     // navigation: down arrow
+    kCmdPreviousMonth = 132, // navigation: up arrow
+    kCmdSettings = 141,      // navigation: gear
+    kCmdCancel = 135,        // Cancel, and Back on the settings screens
+    kCmdAdd = 136,           // Add, and "+" on the settings lists
+    kCmdModify = 137,
+    kCmdDelete = 138,
+    kCmdCopy = 145,
+    kCmdServices = 147,
+    kCmdTables = 148,
+    kCmdHelp = 158,
+    kFieldName = 140,
+    kFieldPeople = 141,      // covers; the number of tables on the Tables screen
+    kFieldPhone = 142,
+    kFieldService = 143,
+    kFieldComment = 144,
+    kFieldCapacity = 154,
+};
+
+// A clickable rectangle recorded by a painter. All four edges belong to the
+// zone: (x, y) is inside when left <= x <= right and top <= y <= bottom.
+struct HitZone {
+    int left, top, right, bottom;
+    int payload;   // CommandId, or a record id (minus a service id for a day-list heading row)
+    DayDate date;  // payload of the day cells
+};
+
+enum {
+    kTextCapacity = 256,        // bytes of every text buffer: 255 characters and the terminator
+    kNavZonesCapacity = 10,
+    kDayCellsCapacity = 62,     // two months of 31 days
+    kButtonZonesCapacity = 10,
+    kFieldZonesCapacity = 20,
+    kRowZonesCapacity = 40,
+};
+
+struct HitTable {
+    int count;
+    HitZone zones[kDayCellsCapacity]; // sized for the largest table; `capacity` bounds the use
+    int capacity;
+};
+
+// Appends a zone unless the table is full; an entry beyond the capacity is dropped.
+void AddHitZone(HitTable* table, int left, int top, int right, int bottom, int payload);
+void AddDayCell(HitTable* table, int left, int top, int right, int bottom, DayDate date);
+int IsInsideZone(const HitZone* zone, int x, int y);
+
+// The in-place editor: at most one single-line edit box laid over a field's
+// value area while the user types. Open exactly when editWindow is set.
+struct InlineEditor {
+    void* editWindow;     // the platform's edit box, or null when closed
+    void* editFont;       // its font; released with it
+    char* editTarget;     // where the text goes on commit
+    int editMaxLength;    // 255 for texts, 15 for the covers
+    int* numericTarget;   // set only while the covers editor is open
+    int numericMin;       // 1
+    int numericMax;       // 99
+    char numericText[16]; // decimal text of the covers being edited
+};
+
+struct PointXY { int x, y; };
+struct RectLTRB { int left, top, right, bottom; };
+
+struct UiState {
+    // Navigation and dates
+    int language;                    // 0 English, 1 French; from text 146 at start-up
+    Screen screen;                   // the screen shown
+    Panel panel;                     // the Book screen's panel; kept while other screens show
+    unsigned viewMonth, viewYear;    // first month shown by the calendar
+    unsigned selDay, selMonth, selYear;       // selected date: listed, stored with Add/Modify, exported
+    unsigned todayDay, todayMonth, todayYear; // the local date at start; not updated while running
+
+    // Reservation editor
+    int currentReservationId;        // last reservation opened from the day list; never cleared
+    int reservationServiceId;        // service of the reservation in the editor
+    int people;                      // covers in the editor; stored clamped to 1..99
+    char nameText[kTextCapacity];
+    char phoneText[kTextCapacity];
+    char commentText[kTextCapacity];
+    char serviceNameText[kTextCapacity]; // name of reservationServiceId, shown in the "Serv" row
+    int reservationEdited;           // 1: the existing-reservation panel offers Modify
+
+    // Settings editors
+    int editServiceId;               // -1 nothing edited, -2 new service, else its id
+    char serviceNameEditText[kTextCapacity];
+    int serviceEdited;               // 1: the service editor offers Add or Modify
+    int editTableId;                 // -1 nothing edited, -2 new category, else its id
+    char tableNameText[kTextCapacity];
+    int tableCapacity;               // seats per table of the category in the editor
+    int tableNumber;                 // tables of that category
+    int tableEdited;                 // 1: the table category editor offers Add or Modify
+
+    // Scrolling and pointer
+    int scrollOffset;                // pixels the day list is scrolled up; 0..scrollMax
+    int scrollMax;                   // computed by every day-list paint
+    RectLTRB dragRegion;             // scrollable area of the last day-list paint
+    PointXY pressPoint;              // where the press began; during a drag the last position
+    int dragging;                    // 1 once the current press has turned into a drag
+
+    // Held for other units
+    OccupancyGrid* occupancy;        // grid of the two displayed months, or null
+    sqlite3* db;                     // the open store, or null
+    InlineEditor inlineEditor;
+    void* mainWindow;                // the platform's main window, owner of boxes and the edit box
+
+    // Hit tables, rewritten by each paint and read by the next click
+    HitTable navZones;
+    HitTable dayCells;
+    HitTable buttonZones;
+    HitTable fieldZones;
+    HitTable rowZones;
+
+    // Drawing fields, valid only during a paint (opaque platform handles)
+    unsigned canvasWidth, canvasHeight;
+    void* screenDc;                  // the canvas being painted
+    void* backDc;                    // painter on the back buffer
+    void* backBitmap;                // the back buffer image
+    void* oldBitmap;                 // unused on this platform; kept for symmetry with the paint steps
+};
+
+extern UiState ui;
+
+// Puts every field back to its start value (the editors' ids to -1, the hit
+// tables empty with their capacities). Used at start and by tests. Does not
+// close the store or free the grid: that is ShutDown's work.
+void ResetUiState(void);

@@ -1,0 +1,106 @@
+// The operating system and the toolkit, as the rest of the program needs them.
+// This is the only header of the program behind which Qt lives: it exposes no
+// toolkit type. Texts cross it as Windows-1252 bytes; colours are 0x00BBGGRR.
+#pragma once
+
+// ---------------------------------------------------------------------------
+// Application, texts and language
+// ---------------------------------------------------------------------------
+
+// Makes sure a toolkit application object exists (the GUI one when possible).
+// Safe to call more than once; tools without a display get a core one.
+void EnsurePlatformApp(int* argc, char** argv);
+// 1 when the user's interface language is French, 0 otherwise.
+int PlatformUserLanguageIsFrench(void);
+// Forces the text table for tests: 0 English, 1 French, -1 the user's language.
+void PlatformSetTextTable(int french);
+// Copies text id of the chosen table into buf as Windows-1252; -1 (buf empty) when absent.
+int PlatformLoadText(int id, char* buf, int size);
+// Conversions, for what reaches the toolkit or a terminal.
+int PlatformCp1252ToUtf8(const char* text, char* out, int outSize); // bytes written, -1 when cut
+int PlatformUtf8ToCp1252(const char* text, char* out, int outSize); // -1 for a character 1252 lacks
+
+// ---------------------------------------------------------------------------
+// Location, clock, cursor, shell
+// ---------------------------------------------------------------------------
+
+// The directory of the running program, without a trailing separator.
+int PlatformProgramDir(char* buf, int size);
+// Joins the directory and the file name with the platform's separator.
+int PlatformJoinPath(char* buf, int size, const char* dir, const char* name);
+// Today's local date; a date fixed by a test replaces the clock.
+void PlatformToday(unsigned* day, unsigned* month, unsigned* year);
+void PlatformFixToday(unsigned day, unsigned month, unsigned year); // 0,0,0: the real clock again
+void PlatformBeginWaitCursor(void);
+void PlatformEndWaitCursor(void);
+// Opens a web page in the default browser; 0 when it was handed over.
+int PlatformOpenUrl(const char* url);
+// Tests: record the addresses instead of opening them, and read the last one.
+void PlatformRecordUrls(int record);
+const char* PlatformLastUrl(void);
+// The clipboard as plain text (Windows-1252 here, Unicode on the platform).
+int PlatformSetClipboardText(const char* text);
+int PlatformGetClipboardText(char* buf, int size);
+
+// ---------------------------------------------------------------------------
+// Message boxes, captioned with the program's file name, modal to the window
+// ---------------------------------------------------------------------------
+
+void PlatformErrorBox(int textId);
+int PlatformQuestionBox(int textId); // 1 yes, 0 no
+// Tests: the next question is answered with `yes` without showing a box.
+void PlatformQueueAnswer(int yes);
+
+// ---------------------------------------------------------------------------
+// Drawing on the back buffer of the current paint (ui.backDc)
+// ---------------------------------------------------------------------------
+
+// Creates the back buffer of ui.canvasWidth x ui.canvasHeight into ui.backDc /
+// ui.backBitmap. Its content is undefined until painted.
+void PlatformCreateBackBuffer(void);
+// Copies the back buffer onto ui.screenDc (when there is one), keeps it as the
+// last frame, and releases it.
+void PlatformPresentBackBuffer(void);
+// Rectangle (l, t, r, b) covering pixels l..r-1, t..b-1, outline on its border.
+// penWidth 0: no outline. filled 0: no fill.
+void PlatformRectangle(int left, int top, int right, int bottom,
+                       int penWidth, unsigned penColour, int filled, unsigned fillColour);
+// A 1-pixel line; the end point is not drawn.
+void PlatformLine(int x1, int y1, int x2, int y2, unsigned colour);
+// Draws text top-aligned in the box with face "arial", character (em) height
+// fontHeight and average character width fontWidth (0: natural width),
+// antialiased, transparent background, never clipped to the box.
+// align: 0 left, 1 centre, 2 right.
+void PlatformText(const char* text, int left, int top, int right, int bottom,
+                  unsigned colour, int align, int fontHeight, int fontWidth);
+// AND-copies bitmap id at (x, y) at its own size; gives its size. 0, or -1 when unknown.
+int PlatformBitmap(int id, int x, int y, int* width, int* height);
+void PlatformSetClip(int left, int top, int right, int bottom);
+void PlatformClearClip(void);
+
+// The last presented frame, for tests and tools.
+unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR
+int PlatformSaveFrame(const char* pngPath);  // 0 on success
+// Measures the font that PlatformText makes: its average character width.
+int PlatformFontAverageWidth(int fontHeight, int fontWidth);
+
+// ---------------------------------------------------------------------------
+// The in-place edit box, a child of the main window's canvas
+// ---------------------------------------------------------------------------
+
+// Opens a frameless single-line box at (x, y, w, h) with the text, the length
+// limit and the font, gives it the focus and puts the caret after the last
+// character. Returns its handle.
+void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
+                          int fontHeight, int fontWidth);
+void PlatformEditBoxText(void* box, char* buf, int size);
+void PlatformDestroyEditBox(void* box);
+
+// ---------------------------------------------------------------------------
+// The main window's pointer and repaint
+// ---------------------------------------------------------------------------
+
+void PlatformCursorPos(int* x, int* y); // canvas coordinates
+void PlatformCapturePointer(void);
+void PlatformReleasePointer(void);
+void PlatformRequestRepaint(void);

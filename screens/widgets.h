@@ -1,0 +1,52 @@
+// Drawing primitives and widgets: every screen painter draws with these, on the
+// back buffer of the current paint. They fix the whole look: one font rule that
+// fits any text into any box, framed label/value fields, "+"/"-" spinner
+// fields, bitmap buttons with centred labels, the yes/no question, and the
+// in-place editor laid over a field while the user types.
+#pragma once
+
+enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+
+// Colours, 0x00BBGGRR.
+enum : unsigned {
+    kBlack = 0x000000,
+    kWhite = 0xFFFFFF,
+    kDarkGrey = 0x404040,
+    kNavy = 0x800000,
+    kGrey = 0x808080,
+    kTrackGrey = 0xF0F0F0,
+    kThumbGrey = 0xC8C8C8,
+};
+
+// Bitmap ids.
+enum {
+    kBmpNextMonth = 131,
+    kBmpPreviousMonth = 132,
+    kBmpDeleteButton = 135,
+    kBmpButton = 139,
+    kBmpSmallButton = 140,
+    kBmpSettings = 141,
+};
+
+void PresentBackBuffer(void);
+void DrawLine(int x1, int y1, int x2, int y2);
+void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align);
+void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour);
+void DrawLabeledButton(int textId, int bitmapId, int x, int y,
+                       int* left = nullptr, int* top = nullptr, int* right = nullptr, int* bottom = nullptr);
+void DrawBitmap(int bitmapId, int x, int y);
+void DrawTextField(int labelId, int left, int top, int right, int bottom, const char* text);
+void DrawSpinnerField(int labelId, int left, int top, int right, int bottom, const int* value);
+void DrawServiceSpinnerField(int left, int top, int right, int bottom);
+// Outlined rectangle without fill, pen penWidth pixels wide.
+void DrawFrame(int left, int top, int right, int bottom, int penWidth, unsigned colour);
+// Filled rectangle without outline.
+void FillBox(int left, int top, int right, int bottom, unsigned colour);
+
+// The font width that the fitting rule gives n characters in a w x h box.
+int FittedFontWidth(int w, int h, unsigned n);
+
+int ConfirmBox(int textId);  // 1 when the user answers Yes
+void OpenInlineEditor(char* target, int maxLength, int left, int top, int right, int bottom);
+void OpenPeopleEditor(int left, int top, int right, int bottom);
+void CloseInlineEditor(void);

@@ -1,0 +1,123 @@
+// The reservation store: the SQLite file beside the program, every statement
+// that reads or writes one field of one record, and the in-memory lists of
+// live records (the caches).
+//
+// Conventions: results are integers. Operations give an id, 0 for success or
+// -1 for failure; id enumerations also give -1 when there is no further record.
+// Failures are silent: the engine's message is released and nothing is shown.
+// Records are never removed: deleting sets deleted=1 and every read filters on
+// deleted=0. Texts are stored byte for byte (Windows-1252) as the caller holds
+// them, in 256-byte buffers.
+#pragma once
+
+typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char** columnNames);
+
+// ---------------------------------------------------------------------------
+// Database file and schema
+// ---------------------------------------------------------------------------
+
+// Opens (creating and seeding when needed) tablora.sql in the program's
+// directory into ui.db. 0 on success, a negative code otherwise.
+int OpenStore(void);
+// The same steps on a file of the caller's choice (tests and tools).
+int OpenStoreAt(const char* path);
+// Closes ui.db if open; the result is ignored.
+void CloseStore(void);
+// Runs one SQL text on ui.db. 0 on success; -1 on failure, with the engine
+// code stored in *engineCode when given. A null callback discards the rows.
+int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
+
+// Row readers: both read only the first column of each row and return 0.
+int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+
+// ---------------------------------------------------------------------------
+// Record operations
+// ---------------------------------------------------------------------------
+
+int FirstReservationId(void);
+int NextReservationId(int id);
+int GetReservationService(int id);
+int GetCurrentReservationService(void);          // ui.currentReservationId
+int GetReservationPeople(int id);
+int GetReservationDate(char* buf, int id);       // buf holds 64 bytes
+int GetReservationName(char* buf, int id);       // buf holds 256 bytes; untouched when no live row
+int GetReservationPhone(char* buf, int id);
+int GetReservationComment(char* buf, int id);
+int SetReservationName(int id, const char* text);
+int SetReservationPhone(int id, const char* text);
+int SetReservationComment(int id, const char* text);
+int SetReservationPeople(int id, int people);
+int SetReservationService(int id);               // ui.reservationServiceId
+int SetReservationDate(int id);                  // ui.selYear, selMonth, selDay at 00:00:00
+int TouchReservation(void);                      // ui.currentReservationId
+int DeleteReservation(void);                     // ui.currentReservationId
+int NewReservation(void);                        // id of the inserted row, or -1
+
+int FirstServiceId(void);
+int NextServiceId(int id);
+int GetServiceName(char* buf, int id);
+int SetServiceName(int id, const char* text);
+int TouchService(int id);
+int DeleteService(int id);
+int NewService(void);
+
+int FirstTableCategoryId(void);
+int NextTableCategoryId(int id);
+int GetTableCapacity(int id);
+int GetTableNumber(int id);
+int GetTableCategoryName(char* buf, int id);
+int SetTableCategoryName(int id, const char* text);
+int SetTableCapacity(int id);                    // ui.tableCapacity
+int SetTableNumber(int id);                      // ui.tableNumber
+int TouchTableCategory(int id);
+int DeleteTableCategory(int id);
+int NewTableCategory(void);
+
+// ---------------------------------------------------------------------------
+// Record caches: live records in ascending id order, loaded on first use and
+// dropped as a whole after a write of their kind.
+// ---------------------------------------------------------------------------
+
+enum { kDateTextSize = 64 };
+
+struct ServiceCacheData {
+    int loaded;
+    int count;
+    int* ids;
+};
+
+struct TableCategoryCacheData {
+    int loaded;
+    int count;
+    int* ids;
+    int* capacities;  // seats per table
+    int* numbers;     // tables of the category
+};
+
+struct ReservationCacheData {
+    int loaded;
+    int count;
+    int* ids;
+    int* serviceIds;
+    int* covers;
+    char (*dateTexts)[kDateTextSize]; // "YYYY-MM-DD HH:MM:SS"
+};
+
+extern ServiceCacheData ServiceCache;
+extern TableCategoryCacheData TableCategoryCache;
+extern ReservationCacheData ReservationCache;
+
+// Loads if unloaded; the first live id, or -1 (none, or no memory).
+int LoadServiceCache(void);
+int LoadTableCategoryCache(void);
+// Loads the reservation cache if unloaded; the first reservation of that
+// service on that day in id order, -1 when none, -3 when out of memory.
+int FirstReservationOn(int serviceId, int day, int month, int year);
+// The next one after previousId; never loads; -1 at the end.
+int NextReservationOn(int previousId, int serviceId, int day, int month, int year);
+// Covers of a cached reservation; -1 when unloaded or absent. Never loads.
+int CachedPeople(int reservationId);
+void FreeServiceCache(void);
+void FreeTableCategoryCache(void);
+void FreeReservationCache(void);
