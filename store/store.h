@@ -19,17 +19,31 @@ typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char*
 // Opens (creating and seeding when needed) tablora.sql in the program's
 // directory into ui.db. 0 on success, a negative code otherwise.
 int OpenStore(void);
-// The same steps on a file of the caller's choice (tests and tools).
+// The same steps on a file of the caller's choice (tests and tools), from
+// "create the empty file if missing" on. The path goes to the engine unchanged.
 int OpenStoreAt(const char* path);
-// Closes ui.db if open; the result is ignored.
+// Closes ui.db if open (the result is ignored) and leaves it null.
 void CloseStore(void);
 // Runs one SQL text on ui.db. 0 on success; -1 on failure, with the engine
 // code stored in *engineCode when given. A null callback discards the rows.
 int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
 
+// Where CopyTextColumn puts a column text: the buffer and its size in bytes,
+// terminator included, so that no text is ever written past the buffer.
+struct TextSink {
+    char* buf;
+    int size;
+};
+
 // Row readers: both read only the first column of each row and return 0.
+// ReadIntColumn: arg is an int*; gets the decimal value of the text (leading
+// blanks and a sign allowed, 0 when there are no digits).
 int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+// CopyTextColumn: arg is a TextSink*; gets the text cut to size - 1 bytes and
+// its terminator. A NULL column reads as an empty text.
 int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+// The decimal value of a text as ReadIntColumn reads it; never overflows.
+int ParseDecimal(const char* text);
 
 // ---------------------------------------------------------------------------
 // Record operations
