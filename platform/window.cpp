@@ -50,10 +50,10 @@ struct DialogAccess {
 // [SECTION] Shared state
 // ===========================================================================
 
-class CanvasWidget;
+
 
 // The one canvas of the running program (null while there is no window).
-static QPointer<CanvasWidget> g_canvas;
+static QPointer<QWidget> g_canvas;
 // The open edit box; guards against a box already taken down with the canvas.
 static QPointer<QLineEdit> g_editBox;
 // Position of the last pointer event, in canvas pixels.
@@ -424,8 +424,8 @@ void PlatformDialog::SetIcon(int iconId)
     MainWindowWidget* window = WindowOf(this);
     if (!window)
         return;
-    // Every image of the resources whose name carries the icon's id is one of
-    // its sizes.
+    // Every image of the resources named after the icon (its id, or "icon"
+    // for the program's one icon) is one of its sizes.
     PlatformEnsureResources();
     QIcon icon;
     QString id = QString::number(iconId);
@@ -433,7 +433,7 @@ void PlatformDialog::SetIcon(int iconId)
     while (it.hasNext()) {
         QString path = it.next();
         QString name = it.fileName();
-        if (!name.contains(id))
+        if (!name.contains(id) && !name.startsWith(QStringLiteral("icon"), Qt::CaseInsensitive))
             continue;
         if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ||
             name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
