@@ -23,11 +23,14 @@ enum TextId {
     kTextDeleteService = 151,
     kTextDeleteTableCategory = 152,
     kTextNumber = 153,
-    kTextCapacity = 154,
+    kTextCapacityLabel = 154, // "Capacity"; not kTextCapacity, the size of a text buffer
     kTextHelp = 158,
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.
 void InitLanguage(void);
+// The decimal value of a language digit text (leading blanks and a sign
+// allowed, reading stops at the first other character); 0 without digits.
+int ParseLanguageDigit(const char* text);
 // Copies text id into buf (size bytes, Windows-1252, NUL-ended); empty when absent.
 void LoadText(int id, char* buf, int size);

@@ -19,6 +19,22 @@ int PlatformLoadText(int id, char* buf, int size);
 // Conversions, for what reaches the toolkit or a terminal.
 int PlatformCp1252ToUtf8(const char* text, char* out, int outSize); // bytes written, -1 when cut
 int PlatformUtf8ToCp1252(const char* text, char* out, int outSize); // -1 for a character 1252 lacks
+// The second gives -1 also when the output is cut or the input is not UTF-8;
+// a character that 1252 lacks is written as '?' and the conversion goes on.
+// Either way `out` is NUL-ended.
+// One character at a time: the Unicode code point of a 1252 byte (every byte
+// has one, so all 256 survive a round trip), and the byte of a code point, -1
+// when 1252 lacks it.
+unsigned PlatformCp1252ToCodePoint(unsigned char byte);
+int PlatformCodePointToCp1252(unsigned codePoint);
+// Like EnsurePlatformApp, but always a core application without a display:
+// for terminal tools, which must run where no display can be reached.
+void EnsurePlatformCoreApp(int* argc, char** argv);
+// 1 when the application object can show windows (a GUI application).
+int PlatformHasGui(void);
+// Makes the program's compiled-in resources (texts, bitmaps, icon) reachable.
+// Every platform function that reads them calls it; safe to call again.
+void PlatformEnsureResources(void);
 
 // ---------------------------------------------------------------------------
 // Location, clock, cursor, shell
@@ -50,6 +66,14 @@ void PlatformErrorBox(int textId);
 int PlatformQuestionBox(int textId); // 1 yes, 0 no
 // Tests: the next question is answered with `yes` without showing a box.
 void PlatformQueueAnswer(int yes);
+// The text id of the last box asked for (shown or answered from the queue), 0
+// when none since PlatformResetBoxes.
+int PlatformLastBoxText(void);
+// Empties the queue of answers and forgets the last box.
+void PlatformResetBoxes(void);
+// Boxes are never shown where nobody can see or answer them (the "offscreen"
+// and "minimal" platforms, or no GUI application): an error box is only
+// recorded, and a question without a queued answer is answered No.
 
 // ---------------------------------------------------------------------------
 // Drawing on the back buffer of the current paint (ui.backDc)
@@ -83,6 +107,21 @@ unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR
 int PlatformSaveFrame(const char* pngPath);  // 0 on success
 // Measures the font that PlatformText makes: its average character width.
 int PlatformFontAverageWidth(int fontHeight, int fontWidth);
+// The size of the last presented frame, in canvas pixels (0 x 0 before any).
+void PlatformFrameSize(int* width, int* height);
+// Screen pixels per canvas pixel (2 on a high-density screen). The window sets it before a paint
+// from its own ratio; the back buffer then has the screen's resolution, the
+// painters keep drawing in canvas pixels, and the last frame is read in them.
+void PlatformSetDevicePixelRatio(double ratio);
+// The font of PlatformText as an object for the toolkit's own controls (the
+// in-place edit box): a QFont*, its width given by stretching. Released with
+// PlatformDestroyFont; null without a GUI application.
+void* PlatformCreateFont(int fontHeight, int fontWidth);
+void PlatformDestroyFont(void* font);
+// The window icon in all its sizes: a QIcon*, released with PlatformFreeIcon;
+// null without a GUI application.
+void* PlatformLoadIcon(void);
+void PlatformFreeIcon(void* icon);
 
 // ---------------------------------------------------------------------------
 // The in-place edit box, a child of the main window's canvas

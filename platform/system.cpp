@@ -1,49 +1,332 @@
-// Not written yet.
+// The operating system around the program: the application object, where the
+// program lives, today's date, the wait cursor, the browser, the clipboard and
+// the message boxes.
+//
+// Everything here copes with a core application (no display): the terminal
+// tool runs so, and then the cursor, the clipboard and the boxes do nothing.
 #include "platform/platform.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "app/texts.h"
+#include "app/ui_state.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// Application object
+// ---------------------------------------------------------------------------
+
+static int HasEnv(const char* name)
+{
+    const char* value = getenv(name);
+    return value && value[0];
+}
 
 void EnsurePlatformApp(int* argc, char** argv)
-{}
+{
+    if (QCoreApplication::instance())
+        return;
+    if (HasEnv("QT_QPA_PLATFORM") || HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY"))
+        new QApplication(*argc, argv);
+    else
+        new QCoreApplication(*argc, argv);
+}
+
+void EnsurePlatformCoreApp(int* argc, char** argv)
+{
+    if (QCoreApplication::instance())
+        return;
+    new QCoreApplication(*argc, argv);
+}
+
+static QGuiApplication* GuiApp(void)
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
+int PlatformHasGui(void)
+{
+    return GuiApp() != nullptr;
+}
+
+// A platform whose windows nobody sees: modal boxes there would wait forever.
+static int IsHeadlessGui(void)
+{
+    QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+// ---------------------------------------------------------------------------
+// Texts crossing into the toolkit
+// ---------------------------------------------------------------------------
+
+static QString FromCp1252(const char* text)
+{
+    QString s;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
+    return s;
+}
+
+// -1 when a character had no byte ('?' stands in its place) or the text was cut.
+static int ToCp1252(const QString& s, char* buf, int size)
+{
+    if (size <= 0)
+        return -1;
+    int n = 0;
+    int result = 0;
+    for (QChar c : s) {
+        if (c.isLowSurrogate())
+            continue;   // the high half already stood for the whole character
+        int byte = PlatformCodePointToCp1252(c.unicode());
+        if (byte <= 0) {
+            byte = '?';
+            result = -1;
+        }
+        if (n + 1 >= size) {
+            buf[n] = 0;
+            return -1;
+        }
+        buf[n++] = (char)byte;
+    }
+    buf[n] = 0;
+    return result < 0 ? -1 : n;
+}
+
+// ---------------------------------------------------------------------------
+// Location and clock
+// ---------------------------------------------------------------------------
+
+static int CopyOut(char* buf, int size, const QByteArray& bytes)
+{
+    if (size <= 0)
+        return -1;
+    if (bytes.size() >= size) {
+        buf[0] = 0;
+        return -1;
+    }
+    memcpy(buf, bytes.constData(), bytes.size());
+    buf[bytes.size()] = 0;
+    return 0;
+}
 
 int PlatformProgramDir(char* buf, int size)
-{ return -1; }
+{
+    if (QCoreApplication::instance())
+        return CopyOut(buf, size, QFile::encodeName(QCoreApplication::applicationDirPath()));
+    char path[4096];
+    ssize_t len = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (len <= 0)
+        return CopyOut(buf, size, QByteArray());
+    path[len] = 0;
+    char* slash = strrchr(path, '/');
+    if (slash)
+        *(slash == path ? slash + 1 : slash) = 0;
+    return CopyOut(buf, size, QByteArray(path));
+}
 
 int PlatformJoinPath(char* buf, int size, const char* dir, const char* name)
-{ return -1; }
+{
+    QByteArray joined(dir);
+    if (!joined.endsWith('/'))
+        joined.append('/');
+    joined.append(name);
+    return CopyOut(buf, size, joined);
+}
+
+static unsigned gFixedDay, gFixedMonth, gFixedYear;   // all 0: the real clock
 
 void PlatformToday(unsigned* day, unsigned* month, unsigned* year)
-{}
+{
+    if (gFixedDay) {
+        *day = gFixedDay;
+        *month = gFixedMonth;
+        *year = gFixedYear;
+        return;
+    }
+    QDate today = QDate::currentDate();
+    *day = (unsigned)today.day();
+    *month = (unsigned)today.month();
+    *year = (unsigned)today.year();
+}
 
 void PlatformFixToday(unsigned day, unsigned month, unsigned year)
-{}
+{
+    gFixedDay = day;
+    gFixedMonth = month;
+    gFixedYear = year;
+}
+
+// ---------------------------------------------------------------------------
+// Wait cursor
+// ---------------------------------------------------------------------------
+
+static int gWaitDepth;   // override cursors pushed by us and not yet restored
 
 void PlatformBeginWaitCursor(void)
-{}
+{
+    if (!GuiApp())
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    gWaitDepth++;
+}
 
 void PlatformEndWaitCursor(void)
-{}
+{
+    if (!GuiApp() || gWaitDepth <= 0)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    gWaitDepth--;
+}
+
+// ---------------------------------------------------------------------------
+// Browser
+// ---------------------------------------------------------------------------
+
+static int gRecordUrls;
+static char gLastUrl[1024];
 
 int PlatformOpenUrl(const char* url)
-{ return -1; }
+{
+    snprintf(gLastUrl, sizeof gLastUrl, "%s", url);
+    if (gRecordUrls)
+        return 0;
+    if (!GuiApp() || IsHeadlessGui())
+        return -1;
+    return QDesktopServices::openUrl(QUrl(FromCp1252(url))) ? 0 : -1;
+}
 
 void PlatformRecordUrls(int record)
-{}
+{
+    gRecordUrls = record;
+    gLastUrl[0] = 0;
+}
 
 const char* PlatformLastUrl(void)
-{ return nullptr; }
+{
+    return gLastUrl;
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+// ---------------------------------------------------------------------------
 
 int PlatformSetClipboardText(const char* text)
-{ return -1; }
+{
+    if (!GuiApp())
+        return -1;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return -1;
+    clipboard->setText(FromCp1252(text));
+    return 0;
+}
 
 int PlatformGetClipboardText(char* buf, int size)
-{ return -1; }
+{
+    if (size > 0)
+        buf[0] = 0;
+    if (!GuiApp())
+        return -1;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return -1;
+    return ToCp1252(clipboard->text(), buf, size);
+}
 
-void PlatformErrorBox(int textId)
-{}
+// ---------------------------------------------------------------------------
+// Message boxes
+// ---------------------------------------------------------------------------
 
-int PlatformQuestionBox(int textId)
-{ return -1; }
+enum { kAnswerQueueCapacity = 16 };
+
+static int gAnswers[kAnswerQueueCapacity];   // a ring: gAnswerFirst, gAnswerCount
+static int gAnswerFirst;
+static int gAnswerCount;
+static int gLastBoxText;
 
 void PlatformQueueAnswer(int yes)
-{}
+{
+    if (gAnswerCount >= kAnswerQueueCapacity)
+        return;
+    gAnswers[(gAnswerFirst + gAnswerCount) % kAnswerQueueCapacity] = yes ? 1 : 0;
+    gAnswerCount++;
+}
+
+int PlatformLastBoxText(void)
+{
+    return gLastBoxText;
+}
+
+void PlatformResetBoxes(void)
+{
+    gAnswerFirst = 0;
+    gAnswerCount = 0;
+    gLastBoxText = 0;
+}
+
+// A box can be shown only by a widget application on a real display.
+static int CanShowBox(void)
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && !IsHeadlessGui();
+}
+
+static QString BoxCaption(void)
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+static QString BoxText(int textId)
+{
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    return FromCp1252(text);
+}
+
+void PlatformErrorBox(int textId)
+{
+    gLastBoxText = textId;
+    if (!GuiApp()) {
+        // A terminal tool: the message goes where its user looks.
+        fprintf(stderr, "%s\n", BoxText(textId).toLocal8Bit().constData());
+        return;
+    }
+    if (!CanShowBox())
+        return;
+    QMessageBox box(QMessageBox::Critical, BoxCaption(), BoxText(textId), QMessageBox::Ok,
+                    (QWidget*)ui.mainWindow);
+    box.exec();
+}
+
+int PlatformQuestionBox(int textId)
+{
+    gLastBoxText = textId;
+    if (gAnswerCount > 0) {
+        int yes = gAnswers[gAnswerFirst];
+        gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
+        gAnswerCount--;
+        return yes;
+    }
+    if (!CanShowBox())
+        return 0;
+    QMessageBox box(QMessageBox::Question, BoxCaption(), BoxText(textId),
+                    QMessageBox::Yes | QMessageBox::No, (QWidget*)ui.mainWindow);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
