@@ -107,6 +107,21 @@ unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR
 int PlatformSaveFrame(const char* pngPath);  // 0 on success
 // Measures the font that PlatformText makes: its average character width.
 int PlatformFontAverageWidth(int fontHeight, int fontWidth);
+// The size of the last presented frame, in canvas pixels (0 x 0 before any).
+void PlatformFrameSize(int* width, int* height);
+// Screen pixels per canvas pixel (2 on a high-density screen). The window sets it before a paint
+// from its own ratio; the back buffer then has the screen's resolution, the
+// painters keep drawing in canvas pixels, and the last frame is read in them.
+void PlatformSetDevicePixelRatio(double ratio);
+// The font of PlatformText as an object for the toolkit's own controls (the
+// in-place edit box): a QFont*, its width given by stretching. Released with
+// PlatformDestroyFont; null without a GUI application.
+void* PlatformCreateFont(int fontHeight, int fontWidth);
+void PlatformDestroyFont(void* font);
+// The window icon in all its sizes: a QIcon*, released with PlatformFreeIcon;
+// null without a GUI application.
+void* PlatformLoadIcon(void);
+void PlatformFreeIcon(void* icon);
 
 // ---------------------------------------------------------------------------
 // The in-place edit box, a child of the main window's canvas
