@@ -227,7 +227,12 @@ int OpenStoreAt(const char* path)
         fclose(file);
     }
 
-    if (sqlite3_open(path, &ui.db) != SQLITE_OK)
+    // Read-write, created if missing, as sqlite3_open does. The connection is
+    // only ever used from the user-interface thread, so it goes without the
+    // engine's per-call locking, which otherwise costs more than reading a
+    // row when the caches step through years of reservations.
+    if (sqlite3_open_v2(path, &ui.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         return -1;
 
     ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
@@ -291,6 +296,7 @@ void CloseStore(void)
     // Closing rolls back a transaction still open; its writes never land.
     storeWriteOpen = 0;
     storeWriteFailed = 0;
+    ForgetStoreWrites();
     if (ui.db != nullptr)
         sqlite3_close(ui.db);
     ui.db = nullptr;
