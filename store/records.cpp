@@ -107,6 +107,80 @@ static int ReadTextField(const char* format, char* buf, int size, int id)
     return ExecStatement(sql, CopyTextColumn, &sink, nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// Kept statements
+// ---------------------------------------------------------------------------
+
+// Every paint of the day list reads the name, phone and comment of each row
+// it shows, and the settings lists the names of theirs: dozens of reads per
+// paint. Those statements are prepared once per connection and kept, so that
+// a read costs a step rather than the compiling of its SQL.
+enum { kKeptStatementsCapacity = 8 };
+
+struct KeptStatement {
+    const char* sql;        // the statement's text (a constant of this file)
+    sqlite3_stmt* prepared;
+};
+static KeptStatement keptStatements[kKeptStatementsCapacity];
+static sqlite3* keptStatementsDb; // the connection they were prepared on
+
+void FinalizeStoreStatements(void)
+{
+    for (int i = 0; i < kKeptStatementsCapacity; i++) {
+        sqlite3_finalize(keptStatements[i].prepared);
+        keptStatements[i].sql = nullptr;
+        keptStatements[i].prepared = nullptr;
+    }
+    keptStatementsDb = nullptr;
+}
+
+// The kept statement of `sql`, prepared on first use; null when it cannot be
+// prepared.
+static sqlite3_stmt* KeptStatementFor(const char* sql)
+{
+    if (ui.db == nullptr)
+        return nullptr;
+    if (keptStatementsDb != ui.db) {
+        FinalizeStoreStatements();
+        keptStatementsDb = ui.db;
+    }
+    int i = 0;
+    while (i < kKeptStatementsCapacity && keptStatements[i].sql != nullptr && keptStatements[i].sql != sql)
+        i++;
+    if (i == kKeptStatementsCapacity)
+        return nullptr;
+    if (keptStatements[i].sql == nullptr) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(ui.db, sql, -1, &prepared, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        keptStatements[i].sql = sql;
+        keptStatements[i].prepared = prepared;
+    }
+    return keptStatements[i].prepared;
+}
+
+// A text field of the row `id` read with a kept statement whose one parameter
+// is the id, with the same result as ReadTextField: 0 on success (buf left as
+// it was when no live row has the id), -1 when the statement fails. The id is
+// bound as the unsigned number the statement texts write.
+static int ReadShownText(const char* sql, char* buf, int size, int id)
+{
+    sqlite3_stmt* statement = KeptStatementFor(sql);
+    if (statement == nullptr)
+        return -1;
+    sqlite3_bind_int64(statement, 1, (sqlite3_int64)(unsigned)id);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        char* text = (char*)sqlite3_column_text(statement, 0);
+        TextSink sink = {buf, size};
+        CopyTextColumn(&sink, 1, &text, nullptr);
+    }
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
 // Writes one text value into the row `id`. The format holds one "?" where the
 // text goes and one %u for the id. The text is bound with its byte length, so
 // it is stored byte for byte without any quoting.
@@ -177,19 +251,19 @@ int GetReservationDate(char* buf, int id)
 
 int GetReservationName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationPhone(char* buf, int id)
 {
-    return ReadTextField("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationComment(char* buf, int id)
 {
-    return ReadTextField("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
@@ -263,7 +337,7 @@ int NextServiceId(int id)
 
 int GetServiceName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM SERVICES WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
@@ -315,7 +389,7 @@ int GetTableNumber(int id)
 
 int GetTableCategoryName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 

@@ -78,6 +78,9 @@ void NoteFailedStoreWrite(void);
 void NoteWriteStarting(void);
 void NoteWriteDone(int reservationTable, int id);
 void ForgetStoreWrites(void);
+// Finalizes the statements that the text reads keep prepared; closing the
+// store calls it first, since a connection with live statements stays open.
+void FinalizeStoreStatements(void);
 
 // ---------------------------------------------------------------------------
 // Record operations
