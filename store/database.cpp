@@ -1,22 +1,240 @@
-// Not written yet.
+// The database file beside the program: where it is, how it is opened, the
+// three tables a new file receives with their first rows, and the two row
+// readers through which every statement hands its rows back.
+//
+// Each table is probed by itself: a missing table is created and seeded, a
+// table that exists is never touched, even when it is empty. Engine messages
+// are released at once and never shown; the caller only sees a result code.
 #include "store/store.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "app/ui_state.h"
+#include "platform/platform.h"
 
-int OpenStore(void)
-{ return -1; }
+#include <sqlite3.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
 
-int OpenStoreAt(const char* path)
-{ return -1; }
+// The engine's code for "no such table" and other plain SQL errors: the only
+// probe failure that means "create the table".
+enum { kEngineMissingTable = SQLITE_ERROR };
 
-void CloseStore(void)
-{}
+// Room for the program's directory (511 characters at most) and the file name.
+enum { kStorePathCapacity = 1024 };
+
+// ---------------------------------------------------------------------------
+// Statement texts of a new file
+// ---------------------------------------------------------------------------
+
+static const char kCreateReservations[] =
+    "CREATE TABLE RESERVATIONS(id INTEGER PRIMARY KEY,name TEXT,people INT,phone TEXT,"
+    "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL)";
+static const char kCreateResources[] =
+    "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
+    "creation DATE,modification DATE,deleted BOOL)";
+static const char kCreateServices[] =
+    "CREATE TABLE SERVICES(id INTEGER PRIMARY KEY,name TEXT,creation DATE,modification DATE,"
+    "deleted BOOL)";
+
+static const char kSeedReservation1[] =
+    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+    "values('marivel',2,'0612345678','my father',1,DATETIME('NOW','LOCALTIME'),"
+    "DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)";
+static const char kSeedReservation2[] =
+    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+    "values('dadi razav',5,'0102030405','dangerous',1,DATETIME('NOW','LOCALTIME'),"
+    "DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)";
+
+static const char kSeedDuo[] =
+    "INSERT INTO RESOURCES (name,capacity,number,creation,modification,deleted) "
+    "values('duo',2,5,DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)";
+static const char kSeedQuatuor[] =
+    "INSERT INTO RESOURCES (name,capacity,number,creation,modification,deleted) "
+    "values('quatuor',4,4,DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)";
+static const char kSeedOctuor[] =
+    "INSERT INTO RESOURCES (name,capacity,number,creation,modification,deleted) "
+    "values('octuor',8,3,DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)";
+
+#define SEED_SERVICE(name)                                                     \
+    "INSERT INTO SERVICES (name,creation,modification,deleted) values('" name \
+    "',DATETIME('NOW','LOCALTIME'),DATETIME('NOW','LOCALTIME'),0)"
+
+// The four seating times of a new file, by language, in insertion order.
+static const char* const kSeedServices[2][4] = {
+    {SEED_SERVICE("12pm"), SEED_SERVICE("1pm"), SEED_SERVICE("7pm"), SEED_SERVICE("9pm")},
+    {SEED_SERVICE("12H"), SEED_SERVICE("13H"), SEED_SERVICE("19H"), SEED_SERVICE("21H")},
+};
+
+// ---------------------------------------------------------------------------
+// Statements and row readers
+// ---------------------------------------------------------------------------
+
+static int DiscardRow(void*, int, char**, char**)
+{
+    return 0;
+}
 
 int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
-{ return -1; }
+{
+    if (ui.db == nullptr || sql == nullptr) {
+        if (engineCode)
+            *engineCode = SQLITE_MISUSE;
+        return -1;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(ui.db, sql, callback ? callback : DiscardRow, arg, &message);
+    // The engine may leave a message even on success; it is never shown.
+    sqlite3_free(message);
+    if (rc == SQLITE_OK)
+        return 0;
+    if (engineCode)
+        *engineCode = rc;
+    return -1;
+}
 
-int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char** columnNames)
-{ return -1; }
+int ParseDecimal(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+           *text == '\f')
+        text++;
+    int negative = 0;
+    if (*text == '-' || *text == '+') {
+        negative = (*text == '-');
+        text++;
+    }
+    // Clamped rather than wrapped: a stored number never exceeds an int, but a
+    // damaged file must not make the conversion overflow.
+    long long value = 0;
+    while (*text >= '0' && *text <= '9') {
+        if (value < 2147483648LL)
+            value = value * 10 + (*text - '0');
+        text++;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        value = 2147483647LL;
+    if (value < -2147483647LL - 1)
+        value = -2147483647LL - 1;
+    return (int)value;
+}
 
-int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char** columnNames)
-{ return -1; }
+int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char**)
+{
+    if (arg == nullptr || columnCount < 1)
+        return 0;
+    *(int*)arg = ParseDecimal(columnTexts[0]);
+    return 0;
+}
+
+int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char**)
+{
+    TextSink* sink = (TextSink*)arg;
+    if (sink == nullptr || sink->buf == nullptr || sink->size < 1 || columnCount < 1)
+        return 0;
+    const char* text = columnTexts[0] ? columnTexts[0] : "";
+    size_t length = strlen(text);
+    if (length > (size_t)(sink->size - 1))
+        length = (size_t)(sink->size - 1);
+    memcpy(sink->buf, text, length);
+    sink->buf[length] = '\0';
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------
+
+// Runs the probe of one table. 0 when the table is there, 1 when it must be
+// created, -1 for any other failure (a locked file, a file that is not a database).
+static int ProbeTable(const char* probe)
+{
+    int code = SQLITE_OK;
+    if (ExecStatement(probe, nullptr, nullptr, &code) == 0)
+        return 0;
+    return code == kEngineMissingTable ? 1 : -1;
+}
+
+int OpenStoreAt(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    CloseStore();
+
+    // Only a missing file is created: an existing one, whatever it holds, is
+    // never truncated.
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        FILE* file = fopen(path, "w+b");
+        if (file == nullptr)
+            return -1;
+        fclose(file);
+    }
+
+    if (sqlite3_open(path, &ui.db) != SQLITE_OK)
+        return -1;
+
+    ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
+
+    int probe = ProbeTable("SELECT * FROM RESERVATIONS");
+    if (probe < 0)
+        return -2;
+    if (probe == 1) {
+        if (ExecStatement(kCreateReservations, nullptr, nullptr, nullptr) != 0)
+            return -3;
+        if (ExecStatement(kSeedReservation1, nullptr, nullptr, nullptr) != 0)
+            return -100;
+        if (ExecStatement(kSeedReservation2, nullptr, nullptr, nullptr) != 0)
+            return -101;
+    }
+
+    probe = ProbeTable("SELECT * FROM RESOURCES");
+    if (probe < 0)
+        return -5;
+    if (probe == 1) {
+        if (ExecStatement(kCreateResources, nullptr, nullptr, nullptr) != 0)
+            return -4;
+        if (ExecStatement(kSeedDuo, nullptr, nullptr, nullptr) != 0)
+            return -6;
+        if (ExecStatement(kSeedQuatuor, nullptr, nullptr, nullptr) != 0)
+            return -8;
+        if (ExecStatement(kSeedOctuor, nullptr, nullptr, nullptr) != 0)
+            return -9;
+    }
+
+    probe = ProbeTable("SELECT * FROM SERVICES");
+    if (probe < 0)
+        return -5;
+    if (probe == 1) {
+        if (ExecStatement(kCreateServices, nullptr, nullptr, nullptr) != 0)
+            return -4;
+        if (ui.language == 0 || ui.language == 1) {
+            // The first and third seeds report -10, the second and fourth -11.
+            for (int i = 0; i < 4; i++) {
+                if (ExecStatement(kSeedServices[ui.language][i], nullptr, nullptr, nullptr) != 0)
+                    return (i % 2 == 0) ? -10 : -11;
+            }
+        }
+    }
+    return 0;
+}
+
+int OpenStore(void)
+{
+    char dir[kStorePathCapacity];
+    char path[kStorePathCapacity];
+    if (PlatformProgramDir(dir, (int)sizeof dir) < 0)
+        return -1;
+    if (PlatformJoinPath(path, (int)sizeof path, dir, "tablora.sql") < 0)
+        return -1;
+    return OpenStoreAt(path);
+}
+
+void CloseStore(void)
+{
+    if (ui.db != nullptr)
+        sqlite3_close(ui.db);
+    ui.db = nullptr;
+}

@@ -19,21 +19,44 @@ typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char*
 // Opens (creating and seeding when needed) tablora.sql in the program's
 // directory into ui.db. 0 on success, a negative code otherwise.
 int OpenStore(void);
-// The same steps on a file of the caller's choice (tests and tools).
+// The same steps on a file of the caller's choice (tests and tools), from
+// "create the empty file if missing" on. The path goes to the engine unchanged.
 int OpenStoreAt(const char* path);
-// Closes ui.db if open; the result is ignored.
+// Closes ui.db if open (the result is ignored) and leaves it null.
 void CloseStore(void);
 // Runs one SQL text on ui.db. 0 on success; -1 on failure, with the engine
 // code stored in *engineCode when given. A null callback discards the rows.
 int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
 
+// Where CopyTextColumn puts a column text: the buffer and its size in bytes,
+// terminator included, so that no text is ever written past the buffer.
+struct TextSink {
+    char* buf;
+    int size;
+};
+
 // Row readers: both read only the first column of each row and return 0.
+// ReadIntColumn: arg is an int*; gets the decimal value of the text (leading
+// blanks and a sign allowed, 0 when there are no digits).
 int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+// CopyTextColumn: arg is a TextSink*; gets the text cut to size - 1 bytes and
+// its terminator. A NULL column reads as an empty text.
 int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char** columnNames);
+// The decimal value of a text as ReadIntColumn reads it; never overflows.
+int ParseDecimal(const char* text);
 
 // ---------------------------------------------------------------------------
 // Record operations
 // ---------------------------------------------------------------------------
+
+// Id enumerations: the smallest live id (First) or the smallest live id above
+// `id` (Next); -1 when there is none or the statement fails.
+// Integer reads: -1 when the statement fails, 0 when no live row has the id.
+// Text reads: 0 on success, and then the buffer is left as it was when no live
+// row has the id (callers empty it first); -1 when the statement fails.
+// Writes address the row by id alone (deleted or not): 0 or -1.
+// Creations insert a placeholder row named "(NEW)" with every number 0 and
+// give the id of that very row, or -1.
 
 int FirstReservationId(void);
 int NextReservationId(int id);
@@ -82,25 +105,25 @@ int NewTableCategory(void);
 enum { kDateTextSize = 64 };
 
 struct ServiceCacheData {
-    int loaded;
-    int count;
-    int* ids;
+    int loaded;  // 1 once built (even with no entry); 0 after a drop
+    int count;   // entries in each array
+    int* ids;    // live service ids, ascending
 };
 
 struct TableCategoryCacheData {
-    int loaded;
+    int loaded;       // as in ServiceCacheData
     int count;
-    int* ids;
+    int* ids;         // live table-category ids, ascending
     int* capacities;  // seats per table
     int* numbers;     // tables of the category
 };
 
 struct ReservationCacheData {
-    int loaded;
+    int loaded;       // as in ServiceCacheData
     int count;
-    int* ids;
-    int* serviceIds;
-    int* covers;
+    int* ids;         // every live reservation of every date, ascending
+    int* serviceIds;  // the reservation's service
+    int* covers;      // its number of covers
     char (*dateTexts)[kDateTextSize]; // "YYYY-MM-DD HH:MM:SS"
 };
 

@@ -1,2 +1,207 @@
-// Not written yet.
-int main() { return 0; }
+// tablora-sheet: the day sheet, or the occupancy of two months, printed on a
+// terminal from the same store and code as the window program.
+//
+//   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
+//
+// The store is opened exactly as the program opens it (a missing file is
+// created and seeded, services named in the user's language). The output is
+// UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done, 1 the
+// store cannot be opened, 2 a malformed command line.
+#include "app/texts.h"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+#include "screens/day_sheet.h"
+#include "seating/calendar.h"
+#include "seating/occupancy.h"
+#include "store/store.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char kUsage[] =
+    "usage: tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]\n";
+
+struct SheetRequest {
+    const char* dbPath;   // null: the file beside the program
+    int withTables;
+    int monthGiven;       // print the occupancy of month/year and the next month
+    unsigned month, year;
+    int dateGiven;        // otherwise today
+    unsigned day, dayMonth, dayYear;
+};
+
+// Reads exactly `digits` decimal digits from text; -1 when they are not there.
+static long ReadDigits(const char* text, int digits)
+{
+    long value = 0;
+    for (int i = 0; i < digits; i++) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// "YYYY-MM": 1 when well formed with a month of 1..12.
+static int ParseMonth(const char* text, unsigned* month, unsigned* year)
+{
+    if (strlen(text) != 7 || text[4] != '-')
+        return 0;
+    long y = ReadDigits(text, 4), m = ReadDigits(text + 5, 2);
+    if (y < 1 || m < 1 || m > 12)
+        return 0;
+    *month = (unsigned)m;
+    *year = (unsigned)y;
+    return 1;
+}
+
+// "YYYY-MM-DD": 1 when well formed and the day exists in that month.
+static int ParseDate(const char* text, unsigned* day, unsigned* month, unsigned* year)
+{
+    if (strlen(text) != 10 || text[4] != '-' || text[7] != '-')
+        return 0;
+    long y = ReadDigits(text, 4), m = ReadDigits(text + 5, 2), d = ReadDigits(text + 8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth((unsigned)m, (unsigned)y))
+        return 0;
+    *day = (unsigned)d;
+    *month = (unsigned)m;
+    *year = (unsigned)y;
+    return 1;
+}
+
+// 1 when the command line is understood.
+static int ParseArguments(int argc, char** argv, SheetRequest* request)
+{
+    memset(request, 0, sizeof *request);
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--db") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->dbPath = argv[++i];
+        } else if (strcmp(arg, "--tables") == 0) {
+            request->withTables = 1;
+        } else if (strcmp(arg, "--month") == 0) {
+            if (i + 1 >= argc || !ParseMonth(argv[i + 1], &request->month, &request->year))
+                return 0;
+            request->monthGiven = 1;
+            i++;
+        } else if (arg[0] == '-' || request->dateGiven) {
+            return 0;
+        } else {
+            if (!ParseDate(arg, &request->day, &request->dayMonth, &request->dayYear))
+                return 0;
+            request->dateGiven = 1;
+        }
+    }
+    return 1;
+}
+
+// Writes Windows-1252 text to a stream as UTF-8 (at most 3 bytes a character).
+static void WriteUtf8(FILE* stream, const char* text, size_t length)
+{
+    size_t size = length * 3 + 1;
+    char* converted = (char*)malloc(size);
+    if (!converted)
+        return;
+    int written = PlatformCp1252ToUtf8(text, converted, (int)size);
+    if (written > 0)
+        fwrite(converted, 1, (size_t)written, stream);
+    free(converted);
+}
+
+static int PrintDaySheet(const SheetRequest* request)
+{
+    if (request->dateGiven) {
+        ui.selDay = request->day;
+        ui.selMonth = request->dayMonth;
+        ui.selYear = request->dayYear;
+    } else {
+        PlatformToday(&ui.selDay, &ui.selMonth, &ui.selYear);
+    }
+    char* text = nullptr;
+    int length = 0;
+    if (BuildDaySheet(request->withTables, &text, &length) != 0)
+        return 1;
+    WriteUtf8(stdout, text, (size_t)length);
+    free(text);
+    return 0;
+}
+
+// One line per day and service with at least one reservation, month by month.
+static void PrintOccupancyMonth(unsigned firstSlot, unsigned month, unsigned year)
+{
+    const OccupancyGrid* grid = ui.occupancy;
+    int days = DaysInMonth(month, year);
+    for (int day = 1; day <= days; day++) {
+        for (unsigned s = 0; s < grid->serviceCount; s++) {
+            const OccupancyEntry* entry = &grid->entries[(firstSlot + (unsigned)day - 1) * grid->serviceCount + s];
+            if (entry->reservationCount < 1)
+                continue;
+            char name[kTextCapacity] = "";
+            GetServiceName(name, ServiceCache.ids[s]);
+            char line[kTextCapacity + 64];
+            int length = snprintf(line, sizeof line, "%04u-%02u-%02d\t%s\t%d\t%d\n", year, month, day,
+                                  name, entry->reservationCount, entry->freePercent);
+            if (length > 0)
+                WriteUtf8(stdout, line, strlen(line));
+        }
+    }
+}
+
+static void PrintOccupancy(const SheetRequest* request)
+{
+    ui.viewMonth = request->month;
+    ui.viewYear = request->year;
+    RebuildOccupancy();
+    if (!ui.occupancy || ui.occupancy->serviceCount == 0)
+        return;
+    unsigned month = request->month, year = request->year;
+    PrintOccupancyMonth(0, month, year);
+    if (month == 12) {
+        month = 1;
+        year++;
+    } else {
+        month++;
+    }
+    PrintOccupancyMonth(31, month, year);
+}
+
+int main(int argc, char** argv)
+{
+    SheetRequest request;
+    if (!ParseArguments(argc, argv, &request)) {
+        fputs(kUsage, stderr);
+        return 2;
+    }
+
+    // A terminal tool must run where no display can be reached, so it never
+    // makes a GUI application; the texts and the language are the same.
+    EnsurePlatformCoreApp(&argc, argv);
+    InitLanguage();
+
+    int opened = request.dbPath ? OpenStoreAt(request.dbPath) : OpenStore();
+    if (opened < 0) {
+        char message[kTextCapacity];
+        LoadText(kTextCannotConnect, message, sizeof message);
+        WriteUtf8(stderr, message, strlen(message));
+        fputc('\n', stderr);
+        CloseStore();
+        return 1;
+    }
+
+    int status = 0;
+    if (request.monthGiven)
+        PrintOccupancy(&request);
+    else
+        status = PrintDaySheet(&request);
+    fflush(stdout);
+
+    CloseStore();
+    FreeOccupancy();
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    FreeReservationCache();
+    return status;
+}
