@@ -49,6 +49,15 @@ int ParseDecimal(const char* text);
 // Record operations
 // ---------------------------------------------------------------------------
 
+// Id enumerations: the smallest live id (First) or the smallest live id above
+// `id` (Next); -1 when there is none or the statement fails.
+// Integer reads: -1 when the statement fails, 0 when no live row has the id.
+// Text reads: 0 on success, and then the buffer is left as it was when no live
+// row has the id (callers empty it first); -1 when the statement fails.
+// Writes address the row by id alone (deleted or not): 0 or -1.
+// Creations insert a placeholder row named "(NEW)" with every number 0 and
+// give the id of that very row, or -1.
+
 int FirstReservationId(void);
 int NextReservationId(int id);
 int GetReservationService(int id);
@@ -96,25 +105,25 @@ int NewTableCategory(void);
 enum { kDateTextSize = 64 };
 
 struct ServiceCacheData {
-    int loaded;
-    int count;
-    int* ids;
+    int loaded;  // 1 once built (even with no entry); 0 after a drop
+    int count;   // entries in each array
+    int* ids;    // live service ids, ascending
 };
 
 struct TableCategoryCacheData {
-    int loaded;
+    int loaded;       // as in ServiceCacheData
     int count;
-    int* ids;
+    int* ids;         // live table-category ids, ascending
     int* capacities;  // seats per table
     int* numbers;     // tables of the category
 };
 
 struct ReservationCacheData {
-    int loaded;
+    int loaded;       // as in ServiceCacheData
     int count;
-    int* ids;
-    int* serviceIds;
-    int* covers;
+    int* ids;         // every live reservation of every date, ascending
+    int* serviceIds;  // the reservation's service
+    int* covers;      // its number of covers
     char (*dateTexts)[kDateTextSize]; // "YYYY-MM-DD HH:MM:SS"
 };
 

@@ -1,0 +1,240 @@
+// The tablora-sheet program, run as a user runs it: the built binary beside
+// the tests' folder, a store file made by the test, its output and exit status.
+#include "tests/seating_fixture.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+struct ToolRun {
+    int status;       // exit status, -1 when it did not exit normally
+    std::string out;  // standard output, bytes as written
+    std::string err;  // standard error
+};
+
+static std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+static bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// build/tablora-sheet, found from build/tests/<this test>.
+static std::string ToolPath()
+{
+    char self[PATH_MAX] = "";
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? (size_t)n : 0);
+    return path.substr(0, path.rfind('/')) + "/../tablora-sheet";
+}
+
+static std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class SheetToolTest : public SeatingStoreTest {
+protected:
+    void SetUp() override
+    {
+        SeatingStoreTest::SetUp();
+        ASSERT_TRUE(FileExists(ToolPath())) << ToolPath();
+    }
+
+    // Runs the tool with the arguments under the given locale, the store closed
+    // meanwhile so that the tool is the file's only user.
+    ToolRun Run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8")
+    {
+        CloseStore();
+        std::string command = "env -u LANGUAGE LC_ALL=" + locale + " LANG=" + locale + " " + ShellQuote(ToolPath());
+        for (const std::string& arg : args)
+            command += " " + ShellQuote(arg);
+        command += " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err");
+        int raw = system(command.c_str());
+        ToolRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadWholeFile(dir + "/out");
+        run.err = ReadWholeFile(dir + "/err");
+        return run;
+    }
+
+    // Reopens the test's store after a run.
+    void Reopen() { ASSERT_EQ(OpenStoreAt(path.c_str()), 0); }
+};
+
+TEST_F(SheetToolTest, PrintsTheDaySheetOfTheGivenDateAsUtf8WithCrLf)
+{
+    AddReservation(1, 2, "2024-03-14", "Zo\xE9", "0612", "caf\xE9 \x80 5");
+    AddReservation(1, 12, "2024-03-14", "Lee");
+    AddReservation(3, 4, "2024-03-15", "tomorrow");
+
+    ToolRun run = Run({"--db", path, "2024-03-14"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "14 March 2024\r\n"
+              "*** 12pm- Free 72%\r\n"
+              "2:Zo\xC3\xA9 0612 caf\xC3\xA9 \xE2\x82\xAC 5\r\n"
+              "12:Lee  \r\n"
+              "**1pm\r\n**7pm\r\n**9pm\r\n");
+}
+
+TEST_F(SheetToolTest, TablesOptionFollowsEachLineWithATabAndThePartysTables)
+{
+    AddReservation(2, 5, "2024-02-29", "a");
+    AddReservation(2, 12, "2024-02-29", "b");
+
+    ToolRun run = Run({"--tables", "2024-02-29", "--db", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "29 February 2024\r\n**12pm\r\n"
+              "*** 1pm- Free 64%\r\n"
+              "5:a  \t4,2\r\n"
+              "12:b  \t8,4\r\n"
+              "**7pm\r\n**9pm\r\n");
+}
+
+TEST_F(SheetToolTest, MonthOptionPrintsTheOccupancyOfThatMonthAndTheNext)
+{
+    AddReservation(3, 5, "2024-12-14");
+    AddReservation(3, 3, "2024-12-14");
+    AddReservation(3, 12, "2024-12-14");
+    AddReservation(3, 1, "2024-12-14");
+    AddReservation(1, 40, "2024-12-31");
+    AddReservation(1, 30, "2024-12-31");
+    AddReservation(4, 0, "2025-01-01");
+    AddReservation(2, 2, "2025-01-31");
+    AddReservation(2, 2, "2025-02-01");   // outside the two months
+    AddReservation(2, 2, "2024-01-05");   // January of the wrong year
+    Sql("UPDATE SERVICES SET name='d\xEEner' WHERE id=3");
+
+    ToolRun run = Run({"--db", path, "--month", "2024-12"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "2024-12-14\td\xC3\xAEner\t4\t52\n"
+              "2024-12-31\t12pm\t2\t0\n"
+              "2025-01-01\t9pm\t1\t100\n"
+              "2025-01-31\t1pm\t1\t96\n");
+}
+
+TEST_F(SheetToolTest, MissingFileIsCreatedAndSeededInTheUsersLanguage)
+{
+    const std::string english = dir + "/english.sql";
+    ToolRun run = Run({"--db", english, "2000-01-01"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1 January 2000\r\n**12pm\r\n**1pm\r\n**7pm\r\n**9pm\r\n");
+    EXPECT_TRUE(FileExists(english));
+
+    const std::string french = dir + "/french.sql";
+    run = Run({"--db", french, "2000-08-01"}, "fr_FR.UTF-8");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1 Ao\xC3\xBBt 2000\r\n**12H\r\n**13H\r\n**19H\r\n**21H\r\n");
+}
+
+TEST_F(SheetToolTest, WithoutADateTheSheetIsTodays)
+{
+    const std::string fresh = dir + "/fresh.sql";
+    time_t before = time(nullptr);
+    ToolRun run = Run({"--db", fresh});
+    time_t after = time(nullptr);
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    // The seed reservations are dated the day the file was made: today.
+    static const char* const months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                         "August", "September", "October", "November", "December"};
+    std::string expected[2];
+    time_t moments[2] = {before, after};
+    for (int i = 0; i < 2; i++) {
+        struct tm local;
+        localtime_r(&moments[i], &local);
+        expected[i] = std::to_string(local.tm_mday) + " " + months[local.tm_mon] + " " +
+                      std::to_string(local.tm_year + 1900) +
+                      "\r\n*** 12pm- Free 84%\r\n2:marivel 0612345678 my father\r\n"
+                      "5:dadi razav 0102030405 dangerous\r\n**1pm\r\n**7pm\r\n**9pm\r\n";
+    }
+    EXPECT_TRUE(run.out == expected[0] || run.out == expected[1]) << run.out;
+}
+
+TEST_F(SheetToolTest, StoreThatCannotBeOpenedIsReportedAndLeftAsItWas)
+{
+    const std::string garbage = dir + "/garbage.sql";
+    std::string bytes = "This is not a database file, but it is long enough to look like one? No.\n";
+    bytes += std::string(4096, 'x');
+    {
+        std::ofstream file(garbage, std::ios::binary);
+        file << bytes;
+    }
+
+    ToolRun run = Run({"--db", garbage, "2024-03-14"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Cannot connect to database\n");
+    EXPECT_EQ(ReadWholeFile(garbage), bytes);
+
+    run = Run({"--db", garbage, "--month", "2024-03"}, "fr_FR.UTF-8");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Impossible de se connecter \xC3\xA0 la base de donn\xC3\xA9" "es\n");
+    EXPECT_EQ(ReadWholeFile(garbage), bytes);
+
+    const std::string nowhere = dir + "/no/such/folder/tablora.sql";
+    run = Run({"--db", nowhere, "2024-03-14"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot connect to database\n");
+    EXPECT_FALSE(FileExists(dir + "/no"));
+}
+
+TEST_F(SheetToolTest, MalformedCommandLineGivesUsageAndStatusTwoWithoutTouchingTheStore)
+{
+    const std::string untouched = dir + "/untouched.sql";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"-t"},
+        {"--month"},
+        {"--month", "2024-13"},
+        {"--month", "2024-00"},
+        {"--month", "2024-3"},
+        {"--month", "2024-03-01"},
+        {"2024-02-30"},
+        {"2023-02-29"},
+        {"2024-04-31"},
+        {"2024-00-10"},
+        {"2024-01-00"},
+        {"2024-13-01"},
+        {"2024-1-5"},
+        {"20240105"},
+        {"2024-01-05x"},
+        {"0000-01-05"},
+        {"abc"},
+        {""},
+        {"2024-01-05", "2024-01-06"},
+        {"--db"},
+    };
+    for (const auto& extra : cases) {
+        std::vector<std::string> args = {"--db", untouched};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ToolRun run = Run(args);
+        std::string shown = extra.empty() ? "" : extra[0];
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err.rfind("usage: tablora-sheet", 0), 0u) << shown;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown;
+        EXPECT_FALSE(FileExists(untouched)) << shown;
+    }
+    ToolRun run = Run({"--db"});
+    EXPECT_EQ(run.status, 2);
+}
