@@ -77,7 +77,8 @@ protected:
     virtual void OnCancel(void);
 
     // Window operations for the derived class.
-    // Icon by resource id, in every size the resources hold.
+    // The window and taskbar icon of that resource id, in all its sizes (the
+    // resources hold one icon).
     void SetIcon(int iconId);
     // Moves and sizes the window by its outer rectangle (frame and caption
     // included) without changing its stacking.
