@@ -16,7 +16,8 @@ public:
     virtual ~PlatformApp();
     // The program's entry: makes the toolkit application, calls InitInstance
     // once and gives the process's exit code (0 whatever InitInstance says,
-    // since a false result only means that no further message loop runs).
+    // since a false result only means that no further message loop runs; 1
+    // when no display can be reached).
     int Run(int argc, char** argv);
 
 protected:

@@ -28,7 +28,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <string.h>
 
 // The dialog's protected handlers, called from the widgets below.
 struct DialogAccess {
@@ -47,8 +46,6 @@ struct DialogAccess {
 // ===========================================================================
 // [SECTION] Shared state
 // ===========================================================================
-
-
 
 // The one canvas of the running program (null while there is no window).
 static QPointer<QWidget> g_canvas;
