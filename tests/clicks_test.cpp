@@ -151,6 +151,19 @@ TEST_F(ClicksTest, AddStoresTheTypedReservationOnTheSelectedDay)
     EXPECT_TRUE(HasZone(ui.rowZones, id));
 }
 
+TEST_F(ClicksTest, AReservationThatCannotBeCreatedStoresNothingAndReturnsToTheList)
+{
+    OpenWindow("CREATE TRIGGER refuse BEFORE INSERT ON RESERVATIONS BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    int before = FileInt("SELECT count(*) FROM RESERVATIONS");
+    ClickZone(ui.rowZones, -1);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("Nobody");
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM RESERVATIONS"), before);
+}
+
 TEST_F(ClicksTest, ReservationRowOpensItInTheEditor)
 {
     OpenWithTwoReservations();
@@ -451,7 +464,7 @@ TEST_F(ClicksTest, TheHelpAddressOfAFreshBuildIsThePageInTheSourceTree)
     std::string url = PlatformLastUrl();
     ASSERT_EQ(url.rfind("file://", 0), 0u) << url;
     std::string file = url.substr(7);
-    EXPECT_EQ(file.substr(file.size() - 25), "/tablora/help/index.html");
+    EXPECT_EQ(file.substr(file.size() - 24), "/tablora/help/index.html");
     EXPECT_EQ(access(file.c_str(), R_OK), 0) << file;
 }
 
@@ -602,6 +615,31 @@ TEST_F(ClicksTest, ServiceIsAddedRenamedAndDeleted)
     EXPECT_FALSE(HasZone(ui.rowZones, 5));
 }
 
+TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
+{
+    OpenWindow("CREATE TRIGGER refuse_s BEFORE INSERT ON SERVICES BEGIN SELECT RAISE(ABORT, 'no'); END;"
+               "CREATE TRIGGER refuse_t BEFORE INSERT ON RESOURCES BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    EnterSettings(kCmdServices);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("late");
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.editServiceId, -1);
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM SERVICES"), 4);
+
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EnterSettings(kCmdTables);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickZone(ui.buttonZones, kCmdCancel); // Cancel of the editor
+    EXPECT_EQ(ui.editTableId, -1);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickPlus(kFieldCapacity);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.editTableId, -1);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM RESOURCES"), 3);
+}
+
 TEST_F(ClicksTest, SettingsRowsReactAfterEnteringFromAnOpenReservation)
 {
     OpenWithTwoReservations();
@@ -627,7 +665,14 @@ TEST_F(ClicksTest, AClickInTheSettingsMenuWhereARowWasDrawnDoesNothing)
     HitZone row = Zone(ui.rowZones, 4);
     ClickZone(ui.buttonZones, kCmdCancel);
     ClickZone(ui.navZones, kCmdSettings);
-    Click(row.right - 3, row.bottom - 1);
+    // A point of the old row where the menu has no button.
+    int x = row.right;
+    for (int i = 0; i < ui.buttonZones.count; i++) {
+        if (IsInsideZone(&ui.buttonZones.zones[i], x, row.bottom - 1))
+            x = ui.buttonZones.zones[i].left - 1;
+    }
+    ASSERT_GE(x, row.left);
+    Click(x, row.bottom - 1);
     EXPECT_EQ(ui.screen, Screen::SettingsMenu);
     EXPECT_EQ(ui.editServiceId, -1);
 }

@@ -561,4 +561,17 @@ TEST_F(PlatformTest, EmptyTextOrNoHeightDrawsNothing)
     EXPECT_EQ(FindInk(0, 0, 100, 40).count, 0);
 }
 
+TEST_F(PlatformTest, EditBoxFontAndWindowIconAreMadeAndReleased)
+{
+    void* font = PlatformCreateFont(20, 7);
+    EXPECT_NE(font, nullptr);
+    PlatformDestroyFont(font);
+    void* natural = PlatformCreateFont(20, 0);
+    EXPECT_NE(natural, nullptr);
+    PlatformDestroyFont(natural);
+    void* icon = PlatformLoadIcon();
+    EXPECT_NE(icon, nullptr);
+    PlatformFreeIcon(icon);
+}
+
 } // namespace
