@@ -239,10 +239,20 @@ static double HeapInUse(void)
     return (double)(info.uordblks + info.hblkhd);
 }
 
-static void MeasureMemory(void)
+// The heap that loading the three caches takes, index included. The store is
+// closed and opened again first, so that no array of an earlier load is kept
+// for reuse, and its rows are read once, so that the engine's own page cache
+// is already full and does not count.
+static void MeasureMemory(const char* storePath)
 {
+    CloseStore();
     FreeAllCaches();
-    ForgetStoreWrites();
+    if (OpenStoreAt(storePath) != 0) {
+        printf("  memory: cannot open the store again\n");
+        return;
+    }
+    Runs unused;
+    StepRowsOnce(&unused);
     double before = HeapInUse();
     LoadServiceCache();
     LoadTableCategoryCache();
@@ -254,6 +264,7 @@ static void MeasureMemory(void)
     printf("  %-42s %8.2f MB   limit 10 MB: %s\n", f.what, mb, f.met ? "met" : "NOT MET");
     printf("    %d reservations cached; their four arrays alone take %.2f MB\n", ReservationCache.count,
            ReservationCache.count * (3.0 * sizeof(int) + kDateTextSize) / (1024.0 * 1024.0));
+    RebuildOccupancy();
 }
 
 // ===========================================================================
@@ -497,7 +508,7 @@ int main(int argc, char** argv)
     if (!*only || strcmp(only, "rebuild") == 0)
         MeasureRebuild(runs);
     if (!*only || strcmp(only, "memory") == 0)
-        MeasureMemory();
+        MeasureMemory(path);
     if (!*only || strcmp(only, "paint") == 0)
         MeasureBookPaint(runs);
     if (!*only || strcmp(only, "clicks") == 0)

@@ -409,10 +409,6 @@ static int AddHashedToIndex(IndexBuilder* b, int position, const DateKey* key, u
     return 0;
 }
 
-static int AddToIndex(IndexBuilder* b, int position, const DateKey* key)
-{
-    return AddHashedToIndex(b, position, key, HashKey(key));
-}
 
 // Keeps of the built index what lookups need: the chains and a table of
 // chain heads alone. 0, or -1 when out of memory (nothing is then held).
@@ -436,19 +432,31 @@ static int FinishIndex(IndexBuilder* b, int count)
     return 0;
 }
 
+// How many entries ahead BuildDayIndex fetches the slots it will probe.
+enum { kPrefetchDistance = 8 };
+
 // Builds the index over the arrays of the cache as they stand. 0, or -1 when
-// out of memory.
+// out of memory. The slots of the entries a few positions ahead are fetched
+// while the current one is added, as the load does row by row.
 static int BuildDayIndex(void)
 {
     IndexBuilder b;
     int count = ReservationCache.count;
     if (BeginIndex(&b, count) != 0)
         return -1;
-    for (int p = 0; p < count; p++) {
-        DateKey key = KeyOfPosition(p);
-        if (AddToIndex(&b, p, &key) != 0) {
+    DateKey keys[kPrefetchDistance];
+    unsigned hashes[kPrefetchDistance];
+    for (int p = 0; p < count + kPrefetchDistance; p++) {
+        int ring = p % kPrefetchDistance;
+        if (p >= kPrefetchDistance &&
+            AddHashedToIndex(&b, p - kPrefetchDistance, &keys[ring], hashes[ring]) != 0) {
             AbandonIndex(&b);
             return -1;
+        }
+        if (p < count) {
+            keys[ring] = KeyOfPosition(p);
+            hashes[ring] = HashKey(&keys[ring]);
+            PrefetchSlot(&b, hashes[ring]);
         }
     }
     return FinishIndex(&b, count);
