@@ -8,7 +8,9 @@
 // service while it loads, because the occupancy grid asks for every day and
 // service of two months and a day list paint asks twice per service: with
 // years of reservations a scan of the whole cache per question would freeze
-// the front desk.
+// the front desk. For the same reason a dropped reservation cache is rebuilt
+// from its old arrays and the rows written since, when the store's own
+// operations made every change since it was loaded.
 //
 // The contents must stay exactly what reading each field with its own
 // statement gives (the tests compare the two on random stores), so every
