@@ -219,16 +219,22 @@ void FreeTableCategoryCache(void)
 // nextSameDay[p] is the next position of the same service and day after p, or
 // -1. dayHeads is an open-addressing hash table (linear probing, a power of
 // two of slots, at most half full) that gives the first position of each
-// chain, -1 in an empty slot. The key of a slot is not stored: it is read
-// back from the cached entry at the head position, which keeps the table at
-// four bytes a slot whatever the number of distinct days.
+// chain, kEmptySlot in a slot never used and kFreedSlot in one whose chain
+// has gone (a probe goes on past it). The key of a slot is not stored: it is
+// read back from the cached entry at the head position, which keeps the table
+// at four bytes a slot whatever the number of distinct days.
 struct DayIndex {
-    int* nextSameDay; // ReservationCache.count entries
-    int* dayHeads;    // headMask + 1 slots
+    int* nextSameDay;   // ReservationCache.count entries
+    int* dayHeads;      // headMask + 1 slots
     unsigned headMask;
-    int lastPosition; // position of the id last returned or looked up, -1 when none
+    unsigned slotsUsed; // slots that are not kEmptySlot
+    int lastPosition;   // position of the id last returned or looked up, -1 when none
 };
-static DayIndex dayIndex = {nullptr, nullptr, 0, -1};
+static DayIndex dayIndex = {nullptr, nullptr, 0, 0, -1};
+enum { kEmptySlot = -1, kFreedSlot = -2 };
+
+struct DateKey;
+static int ChainSlotOf(const DateKey* key);
 
 // The arrays of the dropped cache while the store is open, for the next load
 // to bring up to date or to fill again (see the section on keeping the cache).
@@ -311,6 +317,7 @@ static void FreeDayIndex(void)
     dayIndex.nextSameDay = nullptr;
     dayIndex.dayHeads = nullptr;
     dayIndex.headMask = 0;
+    dayIndex.slotsUsed = 0;
     dayIndex.lastPosition = -1;
 }
 
@@ -430,6 +437,7 @@ static int FinishIndex(IndexBuilder* b, int count)
     dayIndex.nextSameDay = b->next;
     dayIndex.dayHeads = heads;
     dayIndex.headMask = b->slotCount - 1;
+    dayIndex.slotsUsed = b->used;
     b->next = nullptr;
     return 0;
 }
@@ -547,6 +555,7 @@ static int LoadAllReservations(int* complete)
     // is already there, of about the right size, costs no page faults.
     ReservationCacheData cache = keptReservations;
     memset(&keptReservations, 0, sizeof keptReservations);
+    FreeDayIndex();
     int room = kInitialRoom;
     int failed = 0;
     if (cache.ids != nullptr) {
@@ -768,9 +777,98 @@ static void RemoveEntryAt(ReservationCacheData* cache, int p)
     cache->count--;
 }
 
-// Brings the kept arrays up to date by reading again the rows that the
-// store's writes touched, and makes them the cache. 0; -1 when they cannot
-// be used (none kept, a change not known, a failing read, no memory).
+// Takes position p out of the chain of its key (read from the entry at p,
+// which must still hold what was indexed).
+static void UnlinkPosition(int p)
+{
+    DateKey key = KeyOfPosition(p);
+    int slot = ChainSlotOf(&key);
+    int* next = dayIndex.nextSameDay;
+    if (slot < 0)
+        return;
+    int head = dayIndex.dayHeads[slot];
+    if (head == p) {
+        dayIndex.dayHeads[slot] = next[p] >= 0 ? next[p] : kFreedSlot;
+    } else {
+        int q = head;
+        while (next[q] >= 0 && next[q] != p)
+            q = next[q];
+        if (next[q] == p)
+            next[q] = next[p];
+    }
+    next[p] = -1;
+}
+
+// Puts position p into the chain of its key, in position order. 0; -1 when
+// the head table has grown too full (the index is still right, only slower:
+// the caller builds it anew).
+static int LinkPosition(int p)
+{
+    DateKey key = KeyOfPosition(p);
+    int* next = dayIndex.nextSameDay;
+    int slot = ChainSlotOf(&key);
+    if (slot >= 0) {
+        int head = dayIndex.dayHeads[slot];
+        if (p < head) {
+            next[p] = head;
+            dayIndex.dayHeads[slot] = p;
+            return 0;
+        }
+        int q = head;
+        while (next[q] >= 0 && next[q] < p)
+            q = next[q];
+        next[p] = next[q];
+        next[q] = p;
+        return 0;
+    }
+    // A new chain: the first freed slot on the probe, else the empty one
+    // that ends it.
+    next[p] = -1;
+    unsigned s = HashKey(&key) & dayIndex.headMask;
+    while (dayIndex.dayHeads[s] >= 0)
+        s = (s + 1) & dayIndex.headMask;
+    if (dayIndex.dayHeads[s] == kEmptySlot)
+        dayIndex.slotsUsed++;
+    dayIndex.dayHeads[s] = p;
+    return dayIndex.slotsUsed * 2 > dayIndex.headMask + 1 ? -1 : 0;
+}
+
+// Moves every position from p on one place up (an entry has been inserted
+// at p) and gives p an empty link. 0, or -1 when out of memory.
+static int ShiftIndexUp(int p, int count)
+{
+    if (GrowArray((void**)&dayIndex.nextSameDay, count, sizeof(int)) != 0)
+        return -1;
+    int* next = dayIndex.nextSameDay;
+    memmove(next + p + 1, next + p, (size_t)(count - 1 - p) * sizeof(int));
+    next[p] = -1;
+    for (int i = 0; i < count; i++)
+        if (next[i] >= p)
+            next[i]++;
+    for (unsigned s = 0; s <= dayIndex.headMask; s++)
+        if (dayIndex.dayHeads[s] >= p)
+            dayIndex.dayHeads[s]++;
+    return 0;
+}
+
+// Moves every position after p one place down (the entry at p, unlinked
+// already, has been removed).
+static void ShiftIndexDown(int p, int count)
+{
+    int* next = dayIndex.nextSameDay;
+    memmove(next + p, next + p + 1, (size_t)(count - p) * sizeof(int));
+    for (int i = 0; i < count; i++)
+        if (next[i] > p)
+            next[i]--;
+    for (unsigned s = 0; s <= dayIndex.headMask; s++)
+        if (dayIndex.dayHeads[s] > p)
+            dayIndex.dayHeads[s]--;
+}
+
+// Brings the kept arrays and their index up to date by reading again the
+// rows that the store's writes touched, and makes them the cache. 0; -1 when
+// they cannot be used (none kept, a change not known, a failing read, no
+// memory), and then nothing is kept.
 static int RefreshKeptReservations(void)
 {
     if (keptReservations.ids == nullptr || !tracker.tracking || ui.db != tracker.db ||
@@ -781,7 +879,13 @@ static int RefreshKeptReservations(void)
         PrepareSelect("SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 AND id=?1");
     if (statement == nullptr)
         return -1;
-    ReservationCacheData* cache = &keptReservations;
+    ReservationCache = keptReservations;
+    ReservationCache.loaded = 1;
+    memset(&keptReservations, 0, sizeof keptReservations);
+    ReservationCacheData* cache = &ReservationCache;
+    // Without the index kept along, or with its head table grown too full,
+    // it is built anew at the end.
+    int rebuild = dayIndex.dayHeads == nullptr;
     int failed = 0;
     for (int i = 0; i < tracker.idCount && !failed; i++) {
         int id = tracker.ids[i];
@@ -793,24 +897,34 @@ static int RefreshKeptReservations(void)
         int p = LowerBound(cache->ids, cache->count, id);
         int cached = p < cache->count && cache->ids[p] == id;
         if (rc == SQLITE_ROW) {
-            if (!cached && InsertEntryAt(cache, p) != 0)
-                failed = 1;
-            else
+            if (cached) {
+                if (!rebuild)
+                    UnlinkPosition(p);
+            } else {
+                failed = InsertEntryAt(cache, p) != 0 || (!rebuild && ShiftIndexUp(p, cache->count) != 0);
+            }
+            if (!failed) {
                 ReadReservationRow(statement, cache, p, id);
+                if (!rebuild && LinkPosition(p) != 0)
+                    rebuild = 1;
+            }
         } else if (rc == SQLITE_DONE) {
-            if (cached)
+            if (cached) {
+                if (!rebuild)
+                    UnlinkPosition(p);
                 RemoveEntryAt(cache, p);
+                if (!rebuild)
+                    ShiftIndexDown(p, cache->count);
+            }
         } else {
             failed = 1;
         }
     }
     sqlite3_finalize(statement);
-    if (failed)
-        return -1;
-    ReservationCache = keptReservations;
-    ReservationCache.loaded = 1;
-    memset(&keptReservations, 0, sizeof keptReservations);
-    if (BuildDayIndex() != 0) {
+    if (!failed && rebuild)
+        failed = BuildDayIndex() != 0;
+    if (failed) {
+        FreeDayIndex();
         ReleaseReservationArrays(&ReservationCache);
         return -1;
     }
@@ -819,16 +933,17 @@ static int RefreshKeptReservations(void)
 
 void FreeReservationCache(void)
 {
-    FreeDayIndex();
-    // With the store open the next load follows soon: the arrays are kept
-    // for it, to be brought up to date or filled again.
+    // With the store open the next load follows soon: the arrays and their
+    // index are kept for it, to be brought up to date or filled again.
     if (ReservationCache.loaded && ui.db != nullptr) {
         DiscardKeptReservations();
         keptReservations = ReservationCache;
         keptReservations.loaded = 0;
         memset(&ReservationCache, 0, sizeof ReservationCache);
+        dayIndex.lastPosition = -1;
         return;
     }
+    FreeDayIndex();
     ReleaseReservationArrays(&ReservationCache);
     if (ui.db == nullptr) {
         ForgetStoreWrites();
@@ -840,21 +955,31 @@ void FreeReservationCache(void)
 // [SECTION] Reservations: index by day and service
 // ---------------------------------------------------------------------------
 
+// The slot of the head table that holds the chain of that key, -1 when the
+// key has none.
+static int ChainSlotOf(const DateKey* key)
+{
+    unsigned s = HashKey(key) & dayIndex.headMask;
+    while (dayIndex.dayHeads[s] != kEmptySlot) {
+        int head = dayIndex.dayHeads[s];
+        if (head >= 0) {
+            DateKey headKey = KeyOfPosition(head);
+            if (SameKey(&headKey, key))
+                return (int)s;
+        }
+        s = (s + 1) & dayIndex.headMask;
+    }
+    return -1;
+}
+
 // First position of the reservations of that service on that day, -1 when
 // there is none.
 static int FirstPositionOn(const DateKey* key)
 {
     if (dayIndex.dayHeads == nullptr)
         return -1;
-    unsigned s = HashKey(key) & dayIndex.headMask;
-    while (dayIndex.dayHeads[s] >= 0) {
-        int head = dayIndex.dayHeads[s];
-        DateKey headKey = KeyOfPosition(head);
-        if (SameKey(&headKey, key))
-            return head;
-        s = (s + 1) & dayIndex.headMask;
-    }
-    return -1;
+    int slot = ChainSlotOf(key);
+    return slot >= 0 ? dayIndex.dayHeads[slot] : -1;
 }
 
 // Position of a cached id among positions 0 to limit - 1, -1 when absent.

@@ -401,8 +401,11 @@ TEST_F(CachesReferenceTest, CacheReloadedAfterTheStoresOwnWritesEqualsAFreshLoad
         random = random * 1103515245u + 12345u;
         return (int)((random >> 8) % (unsigned)limit);
     };
+    // Every day the writes can move a reservation to or from.
+    std::vector<AskedDay> days;
+    for (int day = 1; day <= 31; day++)
+        days.push_back({day, shape.firstMonth, shape.firstYear});
     for (int step = 0; step < 40; step++) {
-        std::vector<AskedDay> days;
         // Writes of one or a few actions, as the click actions make them, now
         // and then inside a transaction that is kept or rolled back.
         int transaction = next(3);
@@ -417,7 +420,6 @@ TEST_F(CachesReferenceTest, CacheReloadedAfterTheStoresOwnWritesEqualsAFreshLoad
             ui.selMonth = (unsigned)shape.firstMonth;
             ui.selYear = (unsigned)shape.firstYear;
             ui.reservationServiceId = 1 + next(shape.services);
-            days.push_back({(int)ui.selDay, (int)ui.selMonth, (int)ui.selYear});
             switch (next(4)) {
             case 0:
                 id = NewReservation();
