@@ -81,10 +81,18 @@ void PlatformCreateBackBuffer(void)
     int h = (int)qBound(1u, ui.canvasHeight, (unsigned)kCanvasLimit);
     // On a high-density screen a canvas pixel is one logical pixel: the image
     // has the screen's resolution so that text and lines stay sharp.
-    QImage* image = new QImage(qRound(w * gDevicePixelRatio), qRound(h * gDevicePixelRatio),
-                               QImage::Format_RGB32);
-    image->setDevicePixelRatio(gDevicePixelRatio);
-    image->fill(Qt::white);
+    QSize size(qRound(w * gDevicePixelRatio), qRound(h * gDevicePixelRatio));
+    // The last frame's pixels are painted over when its size still fits: a
+    // fresh image per paint (8 MB at 1920 x 1080) costs as much as drawing a
+    // busy day. The composer paints the whole buffer white first anyway.
+    QImage* image;
+    if (gLastFrame.size() == size && gLastFrame.devicePixelRatio() == gDevicePixelRatio) {
+        image = new QImage(std::move(gLastFrame));
+        gLastFrame = QImage();
+    } else {
+        image = new QImage(size, QImage::Format_RGB32);
+        image->setDevicePixelRatio(gDevicePixelRatio);
+    }
     QPainter* painter = new QPainter(image);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
