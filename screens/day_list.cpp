@@ -1,7 +1,158 @@
-// Not written yet.
+// The day list: what the selected day holds, service by service. Each paint
+// seats every service afresh (once to measure the list, once to draw it), reads
+// the guests' names from the store, and records one row zone per visible row
+// so that a click opens a reservation or starts one for a service.
 #include "screens/day_list.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+#include "seating/calendar.h"
+#include "seating/seating.h"
+#include "screens/widgets.h"
+#include "store/store.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+enum { kLabelCopy = 145 }; // the Copy button's text
+
+// The id that follows `id` in the service cache, or -1 after the last one or
+// when `id` is not cached.
+static int NextCachedServiceId(int id)
+{
+    for (int i = 0; i < ServiceCache.count; i++) {
+        if (ServiceCache.ids[i] != id)
+            continue;
+        if (i + 1 >= ServiceCache.count)
+            return -1;
+        return ServiceCache.ids[i + 1];
+    }
+    return -1;
+}
+
+void FormatServiceHeading(char* buf, int size, const char* name, int hasReservations,
+                          int seatingResult, int totalSeats, int freeSeats)
+{
+    if (!hasReservations) {
+        snprintf(buf, (size_t)size, "%s", name);
+        return;
+    }
+    unsigned pct = 0;
+    // With no seat at all the percentage has no meaning: the service reads as full.
+    if (seatingResult == 0 && totalSeats != 0)
+        pct = ((unsigned)freeSeats * 100u) / (unsigned)totalSeats;
+    if (ui.language == 1) {
+        if (pct != 0)
+            snprintf(buf, (size_t)size, "%s- %u%% libre", name, pct);
+        else
+            snprintf(buf, (size_t)size, "%s- Complet", name);
+    } else {
+        if (pct != 0)
+            snprintf(buf, (size_t)size, "%s- Free %u%%", name, pct);
+        else
+            snprintf(buf, (size_t)size, "%s- Full", name);
+    }
+}
 
 void DrawDayList(int left, int top, int right, int bottom)
-{}
+{
+    int h19 = ((bottom - top) * 19) / 20;
+    int w = right - left;
+    int U = (unsigned)h19 > (unsigned)w ? h19 / 10 : h19 / 5;
+    int RH = U / 2;
+    int HS = (2 * U) / 3;
+    int yS = top + U + 10;
+    int dragTop = top + 10 + U / 2;
+    unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
+
+    DrawFrame(left, top, right, bottom, 2, kBlack);
+    ui.rowZones.count = 0;
+    ui.buttonZones.count = 0;
+
+    char caption[kTextCapacity];
+    FormatDateCaption(caption, sizeof caption, day, month, year);
+    DrawFittedText(caption, left + 10, top + 10, right - 50, yS, kNavy, TextAlign::Left);
+    DrawLine(left, yS, right, yS);
+
+    // The zone is wider to the right and above than the bitmap, narrower to its
+    // left: the button sits in the corner where a thumb finds it.
+    DrawLabeledButton(kLabelCopy, kBmpSmallButton, right - 60, top + 5);
+    AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
+
+    PlatformSetClip(left, yS, right, bottom - 1);
+    ui.dragRegion = RectLTRB{left, dragTop, right, bottom};
+
+    // Measuring pass: the content height decides the scroll range.
+    int services = 0;
+    int reservations = 0;
+    for (int id = LoadServiceCache(); id >= 0; id = NextCachedServiceId(id)) {
+        int total = 0, freeSeats = 0, count = 0;
+        services++;
+        if (ComputeSeating(id, day, month, year, &total, &freeSeats, &count, nullptr) >= 0)
+            reservations += count;
+    }
+    int content = services * HS + reservations * RH;
+    int scrollMax = content - h19 + U;
+    if (scrollMax < 0)
+        scrollMax = 0;
+    ui.scrollMax = scrollMax;
+    int tablesX = scrollMax > 0 ? right - 20 : right - 10;
+
+    // Drawing pass.
+    int y = yS;
+    for (int id = LoadServiceCache(); id >= 0; id = NextCachedServiceId(id)) {
+        int total = 0, freeSeats = 0, count = 0;
+        char* tableTexts = nullptr;
+        int seating = ComputeSeating(id, day, month, year, &total, &freeSeats, &count, &tableTexts);
+        if (seating < 0)
+            continue;
+        int first = FirstReservationOn(id, (int)day, (int)month, (int)year);
+
+        int rowTop = y - ui.scrollOffset;
+        if (rowTop + HS > dragTop && rowTop < bottom)
+            AddHitZone(&ui.rowZones, left, rowTop, right, rowTop + HS, -id);
+        char name[kTextCapacity];
+        name[0] = 0;
+        GetServiceName(name, id);
+        char heading[kTextCapacity];
+        FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, total, freeSeats);
+        DrawFittedText(heading, left + 10, rowTop, right - 10, rowTop + HS, kGrey, TextAlign::Left);
+        y += HS;
+
+        int k = 0;
+        for (int r = first; r >= 0; r = NextReservationOn(r, id, (int)day, (int)month, (int)year), k++) {
+            char guest[kTextCapacity];
+            guest[0] = 0;
+            if (GetReservationName(guest, r) < 0)
+                continue;
+            int covers = CachedPeople(r);
+            if (covers < 1)
+                continue;
+            rowTop = y - ui.scrollOffset;
+            if (rowTop + RH > dragTop && rowTop < bottom)
+                AddHitZone(&ui.rowZones, left, rowTop, right, rowTop + RH, r);
+            char line[2 * kTextCapacity];
+            snprintf(line, sizeof line, "%u:%s", (unsigned)covers, guest);
+            DrawFittedText(line, left + 10, rowTop, right - 10, rowTop + RH, kBlack, TextAlign::Left);
+            // The seating's slots follow the same reservation order; never read
+            // past the block it gave.
+            if (tableTexts != nullptr && k < count)
+                DrawFittedText(tableTexts + (size_t)k * kTableTextSize, tablesX, rowTop, tablesX,
+                               rowTop + RH, kGrey, TextAlign::Right);
+            y += RH;
+        }
+        free(tableTexts);
+    }
+
+    if (scrollMax > 0) {
+        int trackLength = bottom - U - top - 20;
+        FillBox(right - 15, top + U + 15, right - 5, bottom - 5, kTrackGrey);
+        if (content > 0) {
+            int thumbOff = (int)(((unsigned)trackLength * (unsigned)ui.scrollOffset) / (unsigned)content);
+            int thumbLen = (int)(((unsigned)(h19 - U) * (unsigned)trackLength) / (unsigned)content);
+            int thumbTop = top + U + 15 + thumbOff;
+            FillBox(right - 15, thumbTop, right - 5, thumbTop + thumbLen, kThumbGrey);
+        }
+    }
+    PlatformClearClip();
+}

@@ -3,3 +3,11 @@
 #pragma once
 
 void DrawDayList(int left, int top, int right, int bottom);
+
+// The heading text of one service in the current language: the bare name when
+// the service has no reservation that day, otherwise the name followed by its
+// free percentage, or by the Full text when nobody could be seated, no seat is
+// free, or the restaurant has no seat at all (no division is attempted then).
+// seatingResult is what the seating gave for the service (0 all seated).
+void FormatServiceHeading(char* buf, int size, const char* name, int hasReservations,
+                          int seatingResult, int totalSeats, int freeSeats);
