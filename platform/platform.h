@@ -83,7 +83,8 @@ void PlatformResetBoxes(void);
 // ui.backBitmap. Its content is undefined until painted.
 void PlatformCreateBackBuffer(void);
 // Copies the back buffer onto ui.screenDc (when there is one), keeps it as the
-// last frame, and releases it.
+// last frame, and releases it. ui.screenDc, when set, is the QPainter* of the
+// canvas widget's paint event, drawing at the widget's (0, 0).
 void PlatformPresentBackBuffer(void);
 // Rectangle (l, t, r, b) covering pixels l..r-1, t..b-1, outline on its border.
 // penWidth 0: no outline. filled 0: no fill.
@@ -94,7 +95,7 @@ void PlatformLine(int x1, int y1, int x2, int y2, unsigned colour);
 // Draws text top-aligned in the box with face "arial", character (em) height
 // fontHeight and average character width fontWidth (0: natural width),
 // antialiased, transparent background, never clipped to the box.
-// align: 0 left, 1 centre, 2 right.
+// align: 0 left, 1 centre, 2 right. A height of 0 or less draws nothing.
 void PlatformText(const char* text, int left, int top, int right, int bottom,
                   unsigned colour, int align, int fontHeight, int fontWidth);
 // AND-copies bitmap id at (x, y) at its own size; gives its size. 0, or -1 when unknown.
@@ -103,10 +104,26 @@ void PlatformSetClip(int left, int top, int right, int bottom);
 void PlatformClearClip(void);
 
 // The last presented frame, for tests and tools.
-unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR
+unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR; 0xFFFFFFFF outside the frame
 int PlatformSaveFrame(const char* pngPath);  // 0 on success
 // Measures the font that PlatformText makes: its average character width.
 int PlatformFontAverageWidth(int fontHeight, int fontWidth);
+// The size of the last presented frame, in canvas pixels (0 x 0 before any).
+void PlatformFrameSize(int* width, int* height);
+// Screen pixels per canvas pixel (2 on a high-density screen). The window
+// sets it before a paint from its own ratio; the back buffer then has the
+// screen's resolution, the painters keep drawing in canvas pixels, and the
+// last frame is read in them.
+void PlatformSetDevicePixelRatio(double ratio);
+// The font of PlatformText as an object for the toolkit's own controls (the
+// in-place edit box): a QFont*, its width given by stretching. Released with
+// PlatformDestroyFont; null without a GUI application.
+void* PlatformCreateFont(int fontHeight, int fontWidth);
+void PlatformDestroyFont(void* font);
+// The window icon in all its sizes: a QIcon*, released with PlatformFreeIcon;
+// null without a GUI application.
+void* PlatformLoadIcon(void);
+void PlatformFreeIcon(void* icon);
 
 // ---------------------------------------------------------------------------
 // The in-place edit box, a child of the main window's canvas

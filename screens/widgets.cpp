@@ -1,40 +1,165 @@
-// Not written yet.
+// The drawing widgets every screen painter uses: fitted text, framed
+// label/value fields, spinner fields with their "+" and "-" boxes, bitmap
+// buttons with a centred label, lines, frames and filled boxes, and the copy
+// of the back buffer that ends each paint.
+//
+// One font rule fits any text into any box: the font is as tall as the box,
+// and each character gets two thirds of its share of the box's width, but
+// never more than half the box's height. The fields share the quarter rule:
+// the label takes the left quarter, label and value are half the field's
+// height tall and centred in it.
+//
+// The in-place editor and the yes/no question live in inline_editor.cpp.
 #include "screens/widgets.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "app/texts.h"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// The "+" and "-" boxes at a spinner field's right end, each this wide.
+enum { kSpinnerBoxWidth = 50 };
 
 void PresentBackBuffer(void)
-{}
+{
+    PlatformPresentBackBuffer();
+}
 
 void DrawLine(int x1, int y1, int x2, int y2)
-{}
-
-void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align)
-{}
-
-void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour)
-{}
-
-void DrawLabeledButton(int textId, int bitmapId, int x, int y, int* left, int* top, int* right, int* bottom)
-{}
-
-void DrawBitmap(int bitmapId, int x, int y)
-{}
-
-void DrawTextField(int labelId, int left, int top, int right, int bottom, const char* text)
-{}
-
-void DrawSpinnerField(int labelId, int left, int top, int right, int bottom, const int* value)
-{}
-
-void DrawServiceSpinnerField(int left, int top, int right, int bottom)
-{}
+{
+    PlatformLine(x1, y1, x2, y2, kBlack);
+}
 
 void DrawFrame(int left, int top, int right, int bottom, int penWidth, unsigned colour)
-{}
+{
+    PlatformRectangle(left, top, right, bottom, penWidth, colour, 0, 0);
+}
 
 void FillBox(int left, int top, int right, int bottom, unsigned colour)
-{}
+{
+    PlatformRectangle(left, top, right, bottom, 0, 0, 1, colour);
+}
+
+// A white box with a 1-pixel black outline.
+static void WhiteBox(int left, int top, int right, int bottom)
+{
+    PlatformRectangle(left, top, right, bottom, 1, kBlack, 1, kWhite);
+}
 
 int FittedFontWidth(int w, int h, unsigned n)
-{ return -1; }
+{
+    if (n == 0)
+        return 0;
+    unsigned per = (unsigned)w / n;
+    unsigned cand = (2u * per) / 3u;
+    // Compared without overflow: a box given right to left makes `per` huge,
+    // and its double must not wrap round into a small or negative width.
+    long long twice = 2LL * (long long)cand;
+    return twice <= (long long)h ? (int)cand : h / 2;
+}
+
+void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align)
+{
+    if (!text || !text[0])
+        return;
+    int w = right - left;
+    int h = bottom - top;
+    int width = FittedFontWidth(w, h, (unsigned)strlen(text));
+    PlatformText(text, left, top, right, bottom, colour, (int)align, h, width);
+}
+
+void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour)
+{
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    DrawFittedText(text, left, top, right, bottom, colour, TextAlign::Left);
+}
+
+void DrawBitmap(int bitmapId, int x, int y)
+{
+    PlatformBitmap(bitmapId, x, y, nullptr, nullptr);
+}
+
+void DrawLabeledButton(int textId, int bitmapId, int x, int y, int* left, int* top, int* right, int* bottom)
+{
+    int bw = 0, bh = 0;
+    PlatformBitmap(bitmapId, x, y, &bw, &bh);
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    // The label sits in the middle third of the bitmap.
+    DrawFittedText(text, x, y + bh / 3, x + bw, y + bh - bh / 3, kBlack, TextAlign::Center);
+    if (left)
+        *left = x;
+    if (top)
+        *top = y;
+    if (right)
+        *right = x + bw;
+    if (bottom)
+        *bottom = y + bh;
+}
+
+// The quarter rule: where the label ends and the value begins, and the value's
+// vertical band. The quarters are of the differences taken as unsigned.
+struct FieldLayout {
+    int qh;   // quarter of the field's height
+    int sep;  // x of the separator line: left + a quarter of the width
+};
+
+static FieldLayout LayOutField(int left, int top, int right, int bottom)
+{
+    FieldLayout f;
+    f.qh = (int)((unsigned)(bottom - top) / 4u);
+    f.sep = (int)((unsigned)left + (unsigned)(right - left) / 4u);
+    return f;
+}
+
+// The label, in dark grey in the left quarter, and the separator line.
+static void DrawFieldLabel(int labelId, int left, int top, int bottom, FieldLayout f)
+{
+    DrawResourceText(labelId, left + 5, top + f.qh, f.sep - 5, bottom - f.qh, kDarkGrey);
+    DrawLine(f.sep, top, f.sep, bottom);
+}
+
+void DrawTextField(int labelId, int left, int top, int right, int bottom, const char* text)
+{
+    FieldLayout f = LayOutField(left, top, right, bottom);
+    WhiteBox(left, top, right, bottom);
+    DrawFieldLabel(labelId, left, top, bottom, f);
+    DrawFittedText(text, f.sep + 5, top + f.qh, right - 5, bottom - f.qh, kDarkGrey, TextAlign::Left);
+}
+
+// The field part with its label, the value text, and the "+" and "-" boxes.
+static void DrawSpinner(int labelId, int left, int top, int right, int bottom, const char* value)
+{
+    FieldLayout f = LayOutField(left, top, right, bottom);
+    WhiteBox(left, top, right - 2 * kSpinnerBoxWidth, bottom);
+    DrawFieldLabel(labelId, left, top, bottom, f);
+    DrawFittedText(value, f.sep + 5, top + f.qh, right - 2 * kSpinnerBoxWidth - 5, bottom - f.qh,
+                   kDarkGrey, TextAlign::Left);
+    int plusLeft = right - 2 * kSpinnerBoxWidth;
+    int minusLeft = right - kSpinnerBoxWidth;
+    WhiteBox(plusLeft, top, minusLeft, bottom);
+    DrawFittedText("+", plusLeft, top, minusLeft, bottom, kDarkGrey, TextAlign::Center);
+    WhiteBox(minusLeft, top, right, bottom);
+    DrawFittedText("-", minusLeft, top, right, bottom, kDarkGrey, TextAlign::Center);
+}
+
+void DrawSpinnerField(int labelId, int left, int top, int right, int bottom, const int* value)
+{
+    // Shown within 1..255; the value itself is left as it is.
+    int shown = *value;
+    if (shown < 1)
+        shown = 1;
+    else if (shown > 255)
+        shown = 255;
+    char text[16];
+    snprintf(text, sizeof text, "%d", shown);
+    DrawSpinner(labelId, left, top, right, bottom, text);
+}
+
+void DrawServiceSpinnerField(int left, int top, int right, int bottom)
+{
+    DrawSpinner(kTextServ, left, top, right, bottom, ui.serviceNameText);
+}

@@ -23,6 +23,8 @@ void ResetGlobalState(void)
     FreeReservationCache();
     ResetUiState();
     PlatformSetTextTable(0);
+    PlatformResetBoxes();      // no answer queued by one test reaches the next
+    PlatformRecordUrls(1);     // tests never open a browser
     PlatformFixToday(14, 3, 2024);
 }
 

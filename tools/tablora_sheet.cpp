@@ -7,6 +7,7 @@
 // created and seeded, services named in the user's language). The output is
 // UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done, 1 the
 // store cannot be opened, 2 a malformed command line.
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
@@ -17,12 +18,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-// From app/texts.h, which cannot be included beside app/ui_state.h: both
-// headers declare kTextCapacity.
-void InitLanguage(void);
-void LoadText(int id, char* buf, int size);
-enum { kTextIdCannotConnect = 133 };
 
 static const char kUsage[] =
     "usage: tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]\n";
@@ -181,13 +176,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    EnsurePlatformApp(&argc, argv);
+    // A terminal tool must run where no display can be reached, so it never
+    // makes a GUI application; the texts and the language are the same.
+    EnsurePlatformCoreApp(&argc, argv);
     InitLanguage();
 
     int opened = request.dbPath ? OpenStoreAt(request.dbPath) : OpenStore();
     if (opened < 0) {
         char message[kTextCapacity];
-        LoadText(kTextIdCannotConnect, message, sizeof message);
+        LoadText(kTextCannotConnect, message, sizeof message);
         WriteUtf8(stderr, message, strlen(message));
         fputc('\n', stderr);
         CloseStore();
