@@ -1,8 +1,680 @@
-// Not written yet.
+// The click dispatcher: where every user decision takes effect. A click is
+// tested against the hit tables of the last paint in a fixed order
+// (navigation hot spots, buttons, day cells, list rows, fields); the action of
+// what was hit changes `ui`, opens or commits the in-place editor, and writes
+// through the record operations, after which the cache of the changed kind is
+// dropped and the occupancy grid rebuilt. Nothing is drawn here: the caller
+// repaints.
+//
+// Sections:
+//   [SECTION] Helpers
+//   [SECTION] Navigation
+//   [SECTION] Reservations
+//   [SECTION] Table categories
+//   [SECTION] Services
+//   [SECTION] Buttons
+//   [SECTION] Day cells and rows
+//   [SECTION] Fields
+//   [SECTION] Dispatch
 #include "app/clicks.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+#include "screens/day_sheet.h"
+#include "screens/widgets.h"
+#include "seating/occupancy.h"
+#include "store/store.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// The build gives the address of the help pages it ships (see CMakeLists.txt).
+#ifdef TABLORA_HELP_SITE
+const char kHelpSite[] = TABLORA_HELP_SITE;
+#else
+const char kHelpSite[] = "https://tablora.example.org";
+#endif
+
+enum {
+    kTextDeleteReservationQuestion = 139,
+    kTextDeleteServiceQuestion = 151,
+    kTextDeleteTableCategoryQuestion = 152,
+    kEditorTextLimit = 255, // characters a text field holds
+    kCoversMin = 1,
+    kCoversMax = 99,
+    kTablesMax = 99,        // largest capacity and number of a table category
+    kMinusBoxWidth = 50,    // the "-" box: the rightmost 51 pixels of a spinner field
+    kPlusBoxEdge = 100,     // the "+" box: the 50 pixels left of it
+    kNothingEdited = -1,
+    kNewRecord = -2,
+};
+
+// ===========================================================================
+// [SECTION] Helpers
+// ===========================================================================
+
+// The covers as stored: 1 to 99, compared unsigned, so that 0 becomes 1 and
+// anything above 99 (a negative value too) becomes 99.
+static int StoredCovers(int people)
+{
+    unsigned p = (unsigned)people;
+    if (p == 0)
+        return kCoversMin;
+    if (p > kCoversMax)
+        return kCoversMax;
+    return (int)p;
+}
+
+// Where a point lies on a field with "+" and "-" boxes at its right end.
+enum SpinnerPart { kSpinnerMinus, kSpinnerPlus, kSpinnerValue };
+
+static SpinnerPart PartOfSpinner(const HitZone* zone, int x)
+{
+    int d = zone->right - x;
+    if (d <= kMinusBoxWidth)
+        return kSpinnerMinus;
+    if (d <= kPlusBoxEdge)
+        return kSpinnerPlus;
+    return kSpinnerValue;
+}
+
+static void OpenEditorOnZone(char* target, const HitZone* zone)
+{
+    OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
+}
+
+// ===========================================================================
+// [SECTION] Navigation
+// ===========================================================================
+
+static void ShowNextMonth(void)
+{
+    ui.viewMonth++;
+    if (ui.viewMonth == 13) {
+        ui.viewMonth = 1;
+        ui.viewYear++;
+    }
+    RebuildOccupancy();
+}
+
+static void ShowPreviousMonth(void)
+{
+    ui.viewMonth--;
+    if (ui.viewMonth == 0) {
+        ui.viewMonth = 12;
+        ui.viewYear--;
+    }
+    RebuildOccupancy();
+}
+
+// Leaving a screen or a panel takes an open edit box with it, rather than
+// leaving it floating over whatever is painted next.
+static void ChangeScreen(Screen screen)
+{
+    CloseInlineEditor();
+    ui.screen = screen;
+}
+
+static void DoNavigation(int id)
+{
+    switch (id) {
+    case kCmdNextMonth:
+        ShowNextMonth();
+        break;
+    case kCmdPreviousMonth:
+        ShowPreviousMonth();
+        break;
+    case kCmdSettings:
+        ChangeScreen(Screen::SettingsMenu);
+        break;
+    default:
+        break;
+    }
+}
+
+// The help page of the interface's language. A local copy of the site has no
+// server to pick a folder's index page, so the page is named.
+static void OpenHelpPage(void)
+{
+    char url[1024];
+    const char* path = ui.language == 0 ? "/tablora/help" : "/tablora/aide";
+    const char* page = strncmp(kHelpSite, "file:", 5) == 0 ? "/index.html" : "";
+    snprintf(url, sizeof url, "%s%s%s", kHelpSite, path, page);
+    PlatformOpenUrl(url);
+}
+
+// ===========================================================================
+// [SECTION] Reservations
+// ===========================================================================
+
+// The end of every change of a reservation.
+static void FinishReservationChange(void)
+{
+    FreeReservationCache();
+    RebuildOccupancy();
+    ui.panel = Panel::DayList;
+}
+
+static void WriteReservationFields(int id)
+{
+    SetReservationName(id, ui.nameText);
+    SetReservationPhone(id, ui.phoneText);
+    SetReservationComment(id, ui.commentText);
+    SetReservationPeople(id, StoredCovers(ui.people));
+    SetReservationService(id);
+    // The selected date: Modify also moves the reservation to that day.
+    SetReservationDate(id);
+}
+
+static void AddReservation(void)
+{
+    CloseInlineEditor();
+    int id = NewReservation();
+    if (id < 0) {
+        ui.panel = Panel::DayList;
+        return;
+    }
+    WriteReservationFields(id);
+    FinishReservationChange();
+}
+
+static void SaveReservation(void)
+{
+    CloseInlineEditor();
+    WriteReservationFields(ui.currentReservationId);
+    TouchReservation();
+    FinishReservationChange();
+}
+
+static void DeleteOpenReservation(void)
+{
+    if (ui.panel != Panel::EditReservation)
+        return;
+    if (!ConfirmBox(kTextDeleteReservationQuestion))
+        return;
+    CloseInlineEditor();
+    DeleteReservation();
+    TouchReservation();
+    FinishReservationChange();
+}
+
+static void CancelReservationPanel(void)
+{
+    CloseInlineEditor();
+    ui.panel = Panel::DayList;
+}
+
+// ===========================================================================
+// [SECTION] Table categories
+// ===========================================================================
+
+static void AddTableCategory(void)
+{
+    if (ui.editTableId == kNothingEdited) {
+        // The list's "+": an empty editor for a new category.
+        ui.tableNameText[0] = 0;
+        ui.tableCapacity = 1;
+        ui.tableNumber = 1;
+        ui.editTableId = kNewRecord;
+        ui.panel = Panel::DayList;
+        return;
+    }
+    CloseInlineEditor();
+    int id = NewTableCategory();
+    if (id >= 0) {
+        SetTableCategoryName(id, ui.tableNameText);
+        SetTableCapacity(id);
+        SetTableNumber(id);
+        FreeTableCategoryCache();
+        RebuildOccupancy();
+    }
+    ui.editTableId = kNothingEdited;
+    ui.panel = Panel::DayList;
+}
+
+static void SaveTableCategory(void)
+{
+    if (ui.editTableId == kNothingEdited)
+        return;
+    int id = ui.editTableId;
+    ui.editTableId = kNothingEdited;
+    CloseInlineEditor();
+    SetTableCategoryName(id, ui.tableNameText);
+    SetTableCapacity(id);
+    SetTableNumber(id);
+    TouchTableCategory(id);
+    FreeTableCategoryCache();
+    RebuildOccupancy();
+}
+
+static void DeleteEditedTableCategory(void)
+{
+    if (ui.editTableId == kNothingEdited)
+        return;
+    if (!ConfirmBox(kTextDeleteTableCategoryQuestion))
+        return;
+    int id = ui.editTableId;
+    ui.editTableId = kNothingEdited;
+    CloseInlineEditor();
+    DeleteTableCategory(id);
+    TouchTableCategory(id);
+    FreeTableCategoryCache();
+    RebuildOccupancy();
+}
+
+// ===========================================================================
+// [SECTION] Services
+// ===========================================================================
+
+static void AddService(void)
+{
+    if (ui.editServiceId == kNothingEdited) {
+        ui.serviceNameEditText[0] = 0;
+        ui.editServiceId = kNewRecord;
+        ui.panel = Panel::DayList;
+        return;
+    }
+    CloseInlineEditor();
+    int id = NewService();
+    if (id >= 0) {
+        SetServiceName(id, ui.serviceNameEditText);
+        FreeServiceCache();
+        RebuildOccupancy();
+    }
+    ui.editServiceId = kNothingEdited;
+    ui.panel = Panel::DayList;
+}
+
+static void SaveService(void)
+{
+    if (ui.editServiceId == kNothingEdited)
+        return;
+    int id = ui.editServiceId;
+    ui.editServiceId = kNothingEdited;
+    CloseInlineEditor();
+    SetServiceName(id, ui.serviceNameEditText);
+    TouchService(id);
+    FreeServiceCache();
+    RebuildOccupancy();
+}
+
+static void DeleteEditedService(void)
+{
+    if (ui.editServiceId == kNothingEdited)
+        return;
+    if (!ConfirmBox(kTextDeleteServiceQuestion))
+        return;
+    int id = ui.editServiceId;
+    ui.editServiceId = kNothingEdited;
+    CloseInlineEditor();
+    DeleteService(id);
+    TouchService(id);
+    FreeServiceCache();
+    RebuildOccupancy();
+}
+
+// Cancel on a settings screen with an item in the editor; Back without one.
+static void CancelSettingsEditor(int* editId)
+{
+    if (*editId != kNothingEdited) {
+        CloseInlineEditor();
+        *editId = kNothingEdited;
+        return;
+    }
+    ChangeScreen(Screen::Book);
+}
+
+// ===========================================================================
+// [SECTION] Buttons
+// ===========================================================================
+
+static void DoButton(int id)
+{
+    switch (id) {
+    case kCmdCancel:
+        switch (ui.screen) {
+        case Screen::Book: CancelReservationPanel(); break;
+        case Screen::SettingsMenu: ChangeScreen(Screen::Book); break;
+        case Screen::Tables: CancelSettingsEditor(&ui.editTableId); break;
+        case Screen::Services: CancelSettingsEditor(&ui.editServiceId); break;
+        }
+        break;
+    case kCmdAdd:
+        switch (ui.screen) {
+        case Screen::Book: AddReservation(); break;
+        case Screen::SettingsMenu: ui.panel = Panel::DayList; break;
+        case Screen::Tables: AddTableCategory(); break;
+        case Screen::Services: AddService(); break;
+        }
+        break;
+    case kCmdModify:
+        switch (ui.screen) {
+        case Screen::Book: SaveReservation(); break;
+        case Screen::SettingsMenu: break;
+        case Screen::Tables: SaveTableCategory(); break;
+        case Screen::Services: SaveService(); break;
+        }
+        break;
+    case kCmdDelete:
+        switch (ui.screen) {
+        case Screen::Book: DeleteOpenReservation(); break;
+        case Screen::SettingsMenu: break;
+        case Screen::Tables: DeleteEditedTableCategory(); break;
+        case Screen::Services: DeleteEditedService(); break;
+        }
+        break;
+    case kCmdCopy:
+        CopyDaySheet();
+        break;
+    case kCmdServices:
+        ChangeScreen(Screen::Services);
+        ui.editServiceId = kNothingEdited;
+        break;
+    case kCmdTables:
+        ChangeScreen(Screen::Tables);
+        ui.editTableId = kNothingEdited;
+        break;
+    case kCmdHelp:
+        OpenHelpPage();
+        break;
+    default:
+        break;
+    }
+}
+
+// ===========================================================================
+// [SECTION] Day cells and rows
+// ===========================================================================
+
+static void SelectDay(DayDate date)
+{
+    if (date.day == ui.selDay && date.month == ui.selMonth && date.year == ui.selYear)
+        return;
+    ui.selDay = date.day;
+    ui.selMonth = date.month;
+    ui.selYear = date.year;
+    ui.scrollOffset = 0;
+    // With a reservation open, Modify now stores it on the new day.
+    ui.reservationEdited = 1;
+}
+
+static void StartNewReservation(int serviceId)
+{
+    ui.nameText[0] = 0;
+    ui.phoneText[0] = 0;
+    ui.commentText[0] = 0;
+    ui.people = 1;
+    ui.panel = Panel::NewReservation;
+    ui.reservationServiceId = serviceId;
+    ui.serviceNameText[0] = 0;
+    GetServiceName(ui.serviceNameText, serviceId);
+}
+
+static void OpenReservation(int id)
+{
+    ui.nameText[0] = 0;
+    ui.phoneText[0] = 0;
+    ui.commentText[0] = 0;
+    ui.panel = Panel::EditReservation;
+    ui.reservationEdited = 0;
+    ui.currentReservationId = id;
+    GetReservationName(ui.nameText, id);
+    GetReservationPhone(ui.phoneText, id);
+    ui.people = CachedPeople(id);
+    GetReservationComment(ui.commentText, id);
+    ui.reservationServiceId = GetCurrentReservationService();
+    ui.serviceNameText[0] = 0;
+    GetServiceName(ui.serviceNameText, ui.reservationServiceId);
+}
+
+static void OpenTableCategory(int id)
+{
+    ui.tableEdited = 0;
+    ui.editTableId = id;
+    ui.tableNameText[0] = 0;
+    GetTableCategoryName(ui.tableNameText, id);
+    ui.tableCapacity = -1;
+    ui.tableNumber = -1;
+    LoadTableCategoryCache();
+    for (int i = 0; i < TableCategoryCache.count; i++) {
+        if (TableCategoryCache.ids[i] == id) {
+            ui.tableCapacity = TableCategoryCache.capacities[i];
+            ui.tableNumber = TableCategoryCache.numbers[i];
+            break;
+        }
+    }
+}
+
+static void OpenService(int id)
+{
+    ui.serviceEdited = 0;
+    ui.editServiceId = id;
+    ui.serviceNameEditText[0] = 0;
+    GetServiceName(ui.serviceNameEditText, id);
+}
+
+// Whether the list rows of the current screen react. On the book screen only
+// the day list's rows do, while nothing is edited anywhere. On a settings
+// screen the rows react whenever nothing is being edited on that screen,
+// whatever panel the book screen keeps for later.
+static int RowsReact(void)
+{
+    switch (ui.screen) {
+    case Screen::Book:
+        return ui.panel == Panel::DayList && ui.editServiceId == kNothingEdited &&
+               ui.editTableId == kNothingEdited;
+    case Screen::Tables:
+        return ui.editTableId == kNothingEdited;
+    case Screen::Services:
+        return ui.editServiceId == kNothingEdited;
+    case Screen::SettingsMenu:
+        return 1; // its rows are left from another screen and do nothing
+    }
+    return 0;
+}
+
+static void DoRow(int r)
+{
+    switch (ui.screen) {
+    case Screen::Book:
+        if (r < 0)
+            StartNewReservation(-r);
+        else
+            OpenReservation(r);
+        break;
+    case Screen::Tables:
+        OpenTableCategory(r);
+        break;
+    case Screen::Services:
+        OpenService(r);
+        break;
+    case Screen::SettingsMenu:
+        break;
+    }
+}
+
+// ===========================================================================
+// [SECTION] Fields
+// ===========================================================================
+
+// The service spinner steps through the live services in cache order, so a
+// deleted service in between is skipped rather than a wall. At the first or
+// the last live service nothing changes.
+static void StepService(int direction)
+{
+    LoadServiceCache();
+    int current = ui.reservationServiceId;
+    int found = -1;
+    for (int i = 0; i < ServiceCache.count; i++) {
+        int id = ServiceCache.ids[i];
+        if (direction > 0 && id > current) {
+            found = id;
+            break;
+        }
+        if (direction < 0 && id < current)
+            found = id;
+    }
+    if (found < 0)
+        return;
+    ui.reservationServiceId = found;
+    ui.serviceNameText[0] = 0;
+    GetServiceName(ui.serviceNameText, found);
+}
+
+static void DoReservationField(const HitZone* zone, int x)
+{
+    ui.reservationEdited = 1;
+    switch (zone->payload) {
+    case kFieldName:
+        OpenEditorOnZone(ui.nameText, zone);
+        break;
+    case kFieldPeople:
+        switch (PartOfSpinner(zone, x)) {
+        case kSpinnerMinus:
+            if ((unsigned)ui.people != 0)
+                ui.people--;
+            break;
+        case kSpinnerPlus:
+            if ((unsigned)ui.people < kCoversMax)
+                ui.people++;
+            break;
+        case kSpinnerValue:
+            OpenPeopleEditor(zone->left, zone->top, zone->right, zone->bottom);
+            break;
+        }
+        break;
+    case kFieldPhone:
+        OpenEditorOnZone(ui.phoneText, zone);
+        break;
+    case kFieldService:
+        switch (PartOfSpinner(zone, x)) {
+        case kSpinnerMinus: StepService(-1); break;
+        case kSpinnerPlus: StepService(+1); break;
+        case kSpinnerValue: break;
+        }
+        break;
+    case kFieldComment:
+        OpenEditorOnZone(ui.commentText, zone);
+        break;
+    default:
+        break;
+    }
+}
+
+// The "+" and "-" boxes of the capacity and the number of tables: 1 to 99.
+static void StepTableValue(int* value, const HitZone* zone, int x)
+{
+    CloseInlineEditor();
+    switch (PartOfSpinner(zone, x)) {
+    case kSpinnerMinus:
+        if ((unsigned)*value > 1)
+            (*value)--;
+        break;
+    case kSpinnerPlus:
+        if ((unsigned)*value < kTablesMax)
+            (*value)++;
+        break;
+    case kSpinnerValue:
+        break;
+    }
+}
+
+static void DoTableField(const HitZone* zone, int x)
+{
+    ui.tableEdited = 1;
+    if (ui.editTableId == kNothingEdited)
+        return;
+    switch (zone->payload) {
+    case kFieldName:
+        OpenEditorOnZone(ui.tableNameText, zone);
+        break;
+    case kFieldPeople: // drawn as "Number" on this screen
+        StepTableValue(&ui.tableNumber, zone, x);
+        break;
+    case kFieldCapacity:
+        StepTableValue(&ui.tableCapacity, zone, x);
+        break;
+    default:
+        break;
+    }
+}
+
+static void DoServiceField(const HitZone* zone)
+{
+    ui.serviceEdited = 1;
+    if (ui.editServiceId == kNothingEdited)
+        return;
+    if (zone->payload == kFieldName)
+        OpenEditorOnZone(ui.serviceNameEditText, zone);
+}
+
+static void DoField(const HitZone* zone, int x)
+{
+    switch (ui.screen) {
+    case Screen::Book:
+        if (ui.panel == Panel::NewReservation || ui.panel == Panel::EditReservation)
+            DoReservationField(zone, x);
+        break;
+    case Screen::Tables:
+        DoTableField(zone, x);
+        break;
+    case Screen::Services:
+        DoServiceField(zone);
+        break;
+    case Screen::SettingsMenu:
+        break;
+    }
+}
+
+// ===========================================================================
+// [SECTION] Dispatch
+// ===========================================================================
+
+// The first zone of the table that holds the point, or null.
+static const HitZone* FindZone(const HitTable* table, int x, int y)
+{
+    for (int i = 0; i < table->count && i < table->capacity; i++) {
+        if (IsInsideZone(&table->zones[i], x, y))
+            return &table->zones[i];
+    }
+    return nullptr;
+}
 
 void HandleClick(int x, int y)
-{}
-const char kHelpSite[] = "https://tablora.example.org";
+{
+    const HitZone* zone;
+    if (ui.screen == Screen::Book) {
+        zone = FindZone(&ui.navZones, x, y);
+        if (zone) {
+            DoNavigation(zone->payload);
+            return;
+        }
+    }
+    zone = FindZone(&ui.buttonZones, x, y);
+    if (zone) {
+        DoButton(zone->payload);
+        return;
+    }
+    if (ui.screen == Screen::Book) {
+        zone = FindZone(&ui.dayCells, x, y);
+        if (zone) {
+            SelectDay(zone->date);
+            return;
+        }
+    }
+    if (RowsReact()) {
+        zone = FindZone(&ui.rowZones, x, y);
+        if (zone) {
+            DoRow(zone->payload);
+            return;
+        }
+    }
+    // Every field that holds the point acts, in table order. The table is
+    // copied first: an action may open an editor, and nothing here repaints,
+    // but the zone must stay what was clicked.
+    HitTable fields = ui.fieldZones;
+    for (int i = 0; i < fields.count && i < fields.capacity; i++) {
+        if (IsInsideZone(&fields.zones[i], x, y))
+            DoField(&fields.zones[i], x);
+    }
+}

@@ -1,25 +1,492 @@
-// Not written yet.
+// The main window on Qt: a top-level widget whose whole client area is the
+// canvas, a child widget that the program paints itself, and the in-place edit
+// box laid over the canvas while the user types. Also the window-side members
+// of PlatformDialog (building, showing, sizing and destroying the window) and
+// the pointer and repaint services that the pointer handlers use.
+//
+// Sections:
+//   [SECTION] Shared state
+//   [SECTION] The edit box
+//   [SECTION] The canvas
+//   [SECTION] The top-level window
+//   [SECTION] PlatformDialog, window side
+//   [SECTION] Pointer and repaint services
+#include "platform/framework.h"
 #include "platform/platform.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <QApplication>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleHints>
+#include <QValidator>
+#include <QWidget>
+#include <QWindow>
 
-void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h, int fontHeight, int fontWidth)
-{ return nullptr; }
+#include <string.h>
+
+// The dialog's protected handlers, called from the widgets below.
+struct DialogAccess {
+    static void Paint(PlatformDialog* d, void* painter, unsigned w, unsigned h) { d->OnDrawItem(painter, w, h); }
+    static void Size(PlatformDialog* d, int w, int h) { d->OnSize(w, h); }
+    static void Close(PlatformDialog* d) { d->OnClose(); }
+    static void Destroy(PlatformDialog* d) { d->OnDestroy(); }
+    static void Down(PlatformDialog* d) { d->OnLButtonDown(); }
+    static void Up(PlatformDialog* d) { d->OnLButtonUp(); }
+    static void Move(PlatformDialog* d) { d->OnMouseMove(); }
+    static void Ok(PlatformDialog* d) { d->OnOK(); }
+    static void Cancel(PlatformDialog* d) { d->OnCancel(); }
+    static int Init(PlatformDialog* d) { return d->OnInitDialog(); }
+};
+
+// ===========================================================================
+// [SECTION] Shared state
+// ===========================================================================
+
+
+
+// The one canvas of the running program (null while there is no window).
+static QPointer<QWidget> g_canvas;
+// The open edit box; guards against a box already taken down with the canvas.
+static QPointer<QLineEdit> g_editBox;
+// Position of the last pointer event, in canvas pixels.
+static int g_pointerX, g_pointerY;
+// Between PlatformCapturePointer and PlatformReleasePointer: moves reach the dialog.
+static int g_captured;
+
+// ===========================================================================
+// [SECTION] The edit box
+// ===========================================================================
+
+// The fitted font: face "arial", em height fontHeight, average character
+// width fontWidth by horizontal stretching (0: the face's natural width).
+static QFont MakeFittedFont(int fontHeight, int fontWidth)
+{
+    QFont font(QStringLiteral("arial"));
+    font.setPixelSize(fontHeight > 0 ? fontHeight : 1);
+    font.setWeight(QFont::Normal);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (fontWidth > 0) {
+        qreal natural = QFontMetricsF(font).averageCharWidth();
+        if (natural > 0) {
+            int stretch = qRound(100.0 * fontWidth / natural);
+            font.setStretch(qBound(1, stretch, 4000));
+        }
+    }
+    return font;
+}
+
+// 1 when Windows-1252 has the character and it is one a text field may hold
+// (no control characters: they would break the lines of the day sheet).
+static int IsStorableChar(QChar c)
+{
+    ushort u = c.unicode();
+    if (u < 0x20 || u == 0x7F)
+        return 0;
+    return PlatformCodePointToCp1252(u) >= 0;
+}
+
+// Drops, as they are typed or pasted, the characters that the stored text
+// could not hold, so that the box always shows what will be stored.
+class Cp1252Validator : public QValidator {
+public:
+    explicit Cp1252Validator(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int& pos) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        int newPos = pos;
+        for (int i = 0; i < input.size(); i++) {
+            if (IsStorableChar(input.at(i)))
+                kept.append(input.at(i));
+            else if (i < pos)
+                newPos--;
+        }
+        if (kept.size() != input.size()) {
+            input = kept;
+            pos = newPos;
+        }
+        return Acceptable;
+    }
+};
+
+static QString FromCp1252(const char* text)
+{
+    QString s;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
+    return s;
+}
+
+void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
+                          int fontHeight, int fontWidth)
+{
+    if (!g_canvas)
+        return nullptr;
+    QLineEdit* box = new QLineEdit(g_canvas);
+    box->setFrame(false);
+    box->setMaxLength(maxLength > 0 ? maxLength : 1);
+    box->setValidator(new Cp1252Validator(box));
+    box->setFont(MakeFittedFont(fontHeight, fontWidth));
+    box->setText(FromCp1252(text ? text : ""));
+    box->setGeometry(x, y, w > 0 ? w : 1, h > 0 ? h : 1);
+    box->show();
+    box->setFocus(Qt::OtherFocusReason);
+    box->end(false);
+    g_editBox = box;
+    return box;
+}
 
 void PlatformEditBoxText(void* box, char* buf, int size)
-{}
+{
+    if (size <= 0)
+        return;
+    buf[0] = 0;
+    if (!box || box != g_editBox.data())
+        return;
+    // Every character the box holds is one byte of Windows-1252.
+    QString text = g_editBox->text();
+    int n = 0;
+    for (int i = 0; i < text.size() && n < size - 1; i++) {
+        int byte = PlatformCodePointToCp1252(text.at(i).unicode());
+        if (byte > 0)
+            buf[n++] = (char)byte;
+    }
+    buf[n] = 0;
+}
 
 void PlatformDestroyEditBox(void* box)
-{}
+{
+    if (box && box == g_editBox.data()) {
+        QLineEdit* dying = g_editBox.data();
+        g_editBox = nullptr;
+        dying->hide();
+        delete dying;
+    }
+}
+
+// ===========================================================================
+// [SECTION] The canvas
+// ===========================================================================
+
+// Covers the whole client area. It is painted entirely by the program on every
+// paint, so Qt erases nothing first. It never takes the focus, so a click on
+// it leaves the focus in an open edit box, as clicks on the canvas go to the
+// window rather than to the canvas itself.
+class CanvasWidget : public QWidget {
+public:
+    CanvasWidget(QWidget* parent, PlatformDialog* dialog) : QWidget(parent), dialog_(dialog)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DialogAccess::Paint(dialog_, &painter, (unsigned)width(), (unsigned)height());
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        Remember(e);
+        pressX_ = g_pointerX;
+        pressY_ = g_pointerY;
+        // A finger never holds perfectly still: as on the platform where this
+        // program began, a tap that moves less than the drag distance stays a
+        // tap. The mouse gets no such allowance.
+        touchPress_ = e->source() != Qt::MouseEventNotSynthesized;
+        touchLeftSpot_ = 0;
+        DialogAccess::Down(dialog_);
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!g_captured)
+            return;
+        if (touchPress_ && !touchLeftSpot_) {
+            QPoint p = e->position().toPoint();
+            int far = QPoint(p.x() - pressX_, p.y() - pressY_).manhattanLength();
+            if (far < QGuiApplication::styleHints()->startDragDistance())
+                return;
+            touchLeftSpot_ = 1;
+        }
+        Remember(e);
+        DialogAccess::Move(dialog_);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        Remember(e);
+        DialogAccess::Up(dialog_);
+    }
+
+private:
+    static void Remember(QMouseEvent* e)
+    {
+        QPoint p = e->position().toPoint();
+        g_pointerX = p.x();
+        g_pointerY = p.y();
+    }
+
+    PlatformDialog* dialog_;
+    int pressX_ = 0, pressY_ = 0;
+    int touchPress_ = 0;    // the press came from a finger
+    int touchLeftSpot_ = 0; // that finger has moved beyond the drag distance
+};
+
+// ===========================================================================
+// [SECTION] The top-level window
+// ===========================================================================
+
+class MainWindowWidget : public QWidget {
+public:
+    MainWindowWidget(PlatformDialog* dialog, const char* caption)
+        : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+          dialog_(dialog)
+    {
+        setWindowTitle(QString::fromLatin1(caption));
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        canvas = new CanvasWidget(this, dialog);
+    }
+
+    // Outer size wanted by MoveWindowOuter; the frame is known only once the
+    // window manager has framed the window, so the client size is corrected
+    // then, once.
+    void WantOuterSize(int w, int h)
+    {
+        outerW_ = w;
+        outerH_ = h;
+        frameFixed_ = 0;
+        FitOuterSize();
+    }
+
+    CanvasWidget* canvas;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        DialogAccess::Size(dialog_, width(), height());
+        FitOuterSize();
+    }
+
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        FitOuterSize();
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        // The dialog decides; the default handler destroys the window.
+        e->ignore();
+        DialogAccess::Close(dialog_);
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            DialogAccess::Ok(dialog_);
+            return;
+        case Qt::Key_Escape:
+            DialogAccess::Cancel(dialog_);
+            return;
+        default:
+            QWidget::keyPressEvent(e);
+        }
+    }
+
+private:
+    void FitOuterSize(void)
+    {
+        if (frameFixed_ || outerW_ <= 0 || !isVisible() || !windowHandle())
+            return;
+        QMargins m = windowHandle()->frameMargins();
+        if (m.isNull())
+            return;
+        frameFixed_ = 1;
+        resize(outerW_ - m.left() - m.right(), outerH_ - m.top() - m.bottom());
+    }
+
+    PlatformDialog* dialog_;
+    int outerW_ = 0, outerH_ = 0;
+    int frameFixed_ = 0;
+};
+
+// ===========================================================================
+// [SECTION] PlatformDialog, window side
+// ===========================================================================
+
+static MainWindowWidget* WindowOf(const PlatformDialog* d)
+{
+    return static_cast<MainWindowWidget*>(d->WindowHandle());
+}
+
+int PlatformDialog::Create(void)
+{
+    if (window_)
+        return shown_;
+    MainWindowWidget* window = new MainWindowWidget(this, caption_);
+    window_ = window;
+    canvas_ = window->canvas;
+    g_canvas = window->canvas;
+    ending_ = 0;
+    result_ = kDialogCancel;
+    DialogAccess::Init(this);
+    if (ending_ || !window_) {
+        DestroyWindow();
+        return 0;
+    }
+    window->show();
+    shown_ = 1;
+    return 1;
+}
+
+int PlatformDialog::DoModal(void)
+{
+    if (!Create())
+        return result_;
+    QEventLoop loop;
+    loop_ = &loop;
+    running_ = 1;
+    if (window_)
+        loop.exec();
+    running_ = 0;
+    loop_ = nullptr;
+    // The window asked to be deleted from inside its own handlers.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result_;
+}
+
+void PlatformDialog::EndDialog(int result)
+{
+    result_ = result;
+    ending_ = 1;
+    // Once running, ending the dialog is the same as destroying it.
+    if (shown_)
+        DestroyWindow();
+}
+
+void PlatformDialog::DestroyWindow(void)
+{
+    MainWindowWidget* window = WindowOf(this);
+    if (!window)
+        return;
+    window->hide();
+    DialogAccess::Destroy(this);
+    if (g_canvas == window->canvas) {
+        g_canvas = nullptr;
+        g_captured = 0;
+    }
+    window_ = nullptr;
+    canvas_ = nullptr;
+    // This may run inside one of the window's own event handlers.
+    window->deleteLater();
+    if (running_ && loop_)
+        static_cast<QEventLoop*>(loop_)->quit();
+}
+
+void* PlatformDialog::WindowHandle(void) const
+{
+    return window_;
+}
+
+void* PlatformDialog::CanvasHandle(void) const
+{
+    return canvas_;
+}
+
+int PlatformDialog::WasShown(void) const
+{
+    return shown_;
+}
+
+void PlatformDialog::SetIcon(int iconId)
+{
+    MainWindowWidget* window = WindowOf(this);
+    if (!window)
+        return;
+    // Every image of the resources named after the icon (its id, or "icon"
+    // for the program's one icon) is one of its sizes.
+    PlatformEnsureResources();
+    QIcon icon;
+    QString id = QString::number(iconId);
+    QDirIterator it(QStringLiteral(":/"), QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString path = it.next();
+        QString name = it.fileName();
+        if (!name.contains(id) && !name.startsWith(QStringLiteral("icon"), Qt::CaseInsensitive))
+            continue;
+        if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ||
+            name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
+            icon.addFile(path);
+    }
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
+}
+
+void PlatformDialog::MoveWindowOuter(int x, int y, int width, int height)
+{
+    MainWindowWidget* window = WindowOf(this);
+    if (!window)
+        return;
+    // A top-level widget's position is that of its frame; its size is that of
+    // the client area.
+    window->move(x, y);
+    QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    window->resize(width - m.left() - m.right(), height - m.top() - m.bottom());
+    window->WantOuterSize(width, height);
+}
+
+void PlatformDialog::PlaceCanvas(int width, int height)
+{
+    MainWindowWidget* window = WindowOf(this);
+    if (window && window->canvas)
+        window->canvas->setGeometry(0, 0, width, height);
+}
+
+// ===========================================================================
+// [SECTION] Pointer and repaint services
+// ===========================================================================
 
 void PlatformCursorPos(int* x, int* y)
-{}
+{
+    *x = g_pointerX;
+    *y = g_pointerY;
+}
 
+// The canvas keeps the pointer from the press to the release anyway (Qt
+// grabs it implicitly); capturing decides whether moves reach the dialog.
 void PlatformCapturePointer(void)
-{}
+{
+    g_captured = 1;
+}
 
 void PlatformReleasePointer(void)
-{}
+{
+    g_captured = 0;
+}
 
 void PlatformRequestRepaint(void)
-{}
+{
+    if (g_canvas)
+        g_canvas->update();
+}

@@ -4,6 +4,7 @@
 // so that a click opens a reservation or starts one for a service.
 #include "screens/day_list.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/calendar.h"
@@ -13,8 +14,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-
-enum { kLabelCopy = 145 }; // the Copy button's text
 
 // The id that follows `id` in the service cache, or -1 after the last one or
 // when `id` is not cached.
@@ -76,7 +75,7 @@ void DrawDayList(int left, int top, int right, int bottom)
 
     // The zone is wider to the right and above than the bitmap, narrower to its
     // left: the button sits in the corner where a thumb finds it.
-    DrawLabeledButton(kLabelCopy, kBmpSmallButton, right - 60, top + 5);
+    DrawLabeledButton(kTextCopy, kBmpSmallButton, right - 60, top + 5);
     AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
 
     PlatformSetClip(left, yS, right, bottom - 1);

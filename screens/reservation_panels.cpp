@@ -4,21 +4,10 @@
 // show the editor's buffers of the UI record; the click actions change them.
 #include "screens/reservation_panels.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "seating/calendar.h"
 #include "screens/widgets.h"
-
-// Ids of the texts drawn here (the text table's ids).
-enum {
-    kLabelCancel = 135,
-    kLabelAdd = 136,
-    kLabelModify = 137,
-    kLabelDelete = 138,
-    kLabelName = 140,
-    kLabelPeople = 141,
-    kLabelPhone = 142,
-    kLabelRem = 144,
-};
 
 enum {
     kButtonWidth = 138,      // the large button bitmaps
@@ -66,11 +55,11 @@ static void DrawPanelFields(const PanelLayout* lay, int left, int top, int right
         int b = t + lay->rowH;
         int id = 0;
         switch (i) {
-        case 0: DrawTextField(kLabelName, l, t, r, b, ui.nameText); id = kFieldName; break;
-        case 1: DrawSpinnerField(kLabelPeople, l, t, r, b, &ui.people); id = kFieldPeople; break;
-        case 2: DrawTextField(kLabelPhone, l, t, r, b, ui.phoneText); id = kFieldPhone; break;
+        case 0: DrawTextField(kTextName, l, t, r, b, ui.nameText); id = kFieldName; break;
+        case 1: DrawSpinnerField(kTextPeople, l, t, r, b, &ui.people); id = kFieldPeople; break;
+        case 2: DrawTextField(kTextPhone, l, t, r, b, ui.phoneText); id = kFieldPhone; break;
         case 3: DrawServiceSpinnerField(l, t, r, b); id = kFieldService; break;
-        default: DrawTextField(kLabelRem, l, t, r, b, ui.commentText); id = kFieldComment; break;
+        default: DrawTextField(kTextRem, l, t, r, b, ui.commentText); id = kFieldComment; break;
         }
         AddHitZone(&ui.fieldZones, l, t, r, b, id);
     }
@@ -84,8 +73,8 @@ void DrawNewReservationPanel(int left, int top, int right, int bottom)
     ui.buttonZones.count = 0;
     // An open editor may hold a name not yet committed: Add must be there to commit it.
     if (ui.nameText[0] != 0 || ui.inlineEditor.editWindow != nullptr)
-        DrawPanelButton(&lay, kLabelAdd, kBmpButton, bottom - 50);
-    DrawPanelButton(&lay, kLabelCancel, kBmpButton, bottom - 100);
+        DrawPanelButton(&lay, kTextAdd, kBmpButton, bottom - 50);
+    DrawPanelButton(&lay, kTextCancel, kBmpButton, bottom - 100);
 
     DrawPanelFields(&lay, left, top, right);
 }
@@ -97,9 +86,9 @@ void DrawEditReservationPanel(int left, int top, int right, int bottom)
 
     ui.buttonZones.count = 0;
     if (ui.reservationEdited)
-        DrawPanelButton(&lay, kLabelModify, kBmpButton, bottom - 50);
-    DrawPanelButton(&lay, kLabelCancel, kBmpButton, bottom - 100);
-    DrawPanelButton(&lay, kLabelDelete, kBmpDeleteButton, bottom - 150);
+        DrawPanelButton(&lay, kTextModify, kBmpButton, bottom - 50);
+    DrawPanelButton(&lay, kTextCancel, kBmpButton, bottom - 100);
+    DrawPanelButton(&lay, kTextDelete, kBmpDeleteButton, bottom - 150);
 
     DrawPanelFields(&lay, left, top, right);
 }

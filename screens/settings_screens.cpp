@@ -4,27 +4,12 @@
 // edited and to the editor while something is; the editor then draws nothing.
 #include "screens/settings_screens.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "screens/widgets.h"
 #include "store/store.h"
 
 #include <stdio.h>
-
-// Ids of the texts drawn here (the text table's ids).
-enum {
-    kLabelCancel = 135,
-    kLabelAdd = 136,
-    kLabelModify = 137,
-    kLabelDelete = 138,
-    kLabelName = 140,
-    kLabelServices = 147,
-    kLabelTables = 148,
-    kLabelPlus = 149,
-    kLabelBack = 150,
-    kLabelNumber = 153,
-    kLabelCapacity = 154,
-    kLabelHelp = 158,
-};
 
 enum {
     kButtonWidth = 138,
@@ -47,11 +32,11 @@ void DrawSettingsMenu(int right, int bottom)
 {
     int x = (right - 143) / 2 + 5;
     ui.buttonZones.count = 0;
-    DrawMenuButton(kLabelTables, kCmdTables, x, 55);
-    DrawMenuButton(kLabelServices, kCmdServices, x, 155);
-    DrawMenuButton(kLabelHelp, kCmdHelp, x, 255);
+    DrawMenuButton(kTextTables, kCmdTables, x, 55);
+    DrawMenuButton(kTextServices, kCmdServices, x, 155);
+    DrawMenuButton(kTextHelp, kCmdHelp, x, 255);
     // Back acts as Cancel.
-    DrawMenuButton(kLabelBack, kCmdCancel, x, bottom - 100);
+    DrawMenuButton(kTextBack, kCmdCancel, x, bottom - 100);
 }
 
 // ---------------------------------------------------------------------------
@@ -89,8 +74,8 @@ static void DrawListRow(const char* text, int y, int rowH, int right, int id)
 static void DrawListButtons(int right, int bottom)
 {
     ui.buttonZones.count = 0;
-    DrawBitmapButton(kLabelBack, kBmpButton, 10, bottom - 50, kCmdCancel);
-    DrawBitmapButton(kLabelPlus, kBmpSmallButton, right - 55, 10, kCmdAdd);
+    DrawBitmapButton(kTextBack, kBmpButton, 10, bottom - 50, kCmdCancel);
+    DrawBitmapButton(kTextPlus, kBmpSmallButton, right - 55, 10, kCmdAdd);
 }
 
 // Index of id in a cache's id list, or -1.
@@ -104,7 +89,7 @@ static int FindCachedId(const int* ids, int count, int id)
 
 void DrawTableCategoryList(int right, int bottom)
 {
-    int rowH = DrawListFrame(kLabelTables, right, bottom);
+    int rowH = DrawListFrame(kTextTables, right, bottom);
     int y = 60;
     int id = LoadTableCategoryCache();
     while (id >= 0) {
@@ -127,7 +112,7 @@ void DrawTableCategoryList(int right, int bottom)
 
 void DrawServiceList(int right, int bottom)
 {
-    int rowH = DrawListFrame(kLabelServices, right, bottom);
+    int rowH = DrawListFrame(kTextServices, right, bottom);
     int y = 60;
     int id = LoadServiceCache();
     while (id >= 0) {
@@ -156,15 +141,15 @@ static void DrawEditorCommon(int editId, int edited, char* nameText, int left, i
     DrawFrame(left, top, right, bottom, 1, kBlack);
     ui.buttonZones.count = 0;
     ui.fieldZones.count = 0;
-    DrawBitmapButton(kLabelCancel, kBmpButton, left + 5, bottom - 50, kCmdCancel);
+    DrawBitmapButton(kTextCancel, kBmpButton, left + 5, bottom - 50, kCmdCancel);
     if (edited) {
-        int textId = editId == kNewRecord ? kLabelAdd : kLabelModify;
+        int textId = editId == kNewRecord ? kTextAdd : kTextModify;
         DrawBitmapButton(textId, kBmpButton, left + 5, bottom - 100, textId);
     }
     if (editId != kNewRecord)
-        DrawBitmapButton(kLabelDelete, kBmpDeleteButton, left + 200, bottom - 50, kCmdDelete);
+        DrawBitmapButton(kTextDelete, kBmpDeleteButton, left + 200, bottom - 50, kCmdDelete);
 
-    DrawTextField(kLabelName, left + 10, top + 5, right - 10, top + 55, nameText);
+    DrawTextField(kTextName, left + 10, top + 5, right - 10, top + 55, nameText);
     // While the name is being typed the box lies over the row: it takes the clicks.
     if (ui.inlineEditor.editWindow == nullptr)
         AddHitZone(&ui.fieldZones, left + 10, top + 5, right - 10, top + 55, kFieldName);
@@ -175,9 +160,9 @@ void DrawTableCategoryEditor(int left, int top, int right, int bottom)
     if (ui.editTableId == kNothingEdited)
         return;
     DrawEditorCommon(ui.editTableId, ui.tableEdited, ui.tableNameText, left, top, right, bottom);
-    DrawSpinnerField(kLabelCapacity, left + 10, top + 55, right - 10, top + 110, &ui.tableCapacity);
+    DrawSpinnerField(kTextCapacityLabel, left + 10, top + 55, right - 10, top + 110, &ui.tableCapacity);
     AddHitZone(&ui.fieldZones, left + 10, top + 55, right - 10, top + 110, kFieldCapacity);
-    DrawSpinnerField(kLabelNumber, left + 10, top + 110, right - 10, top + 165, &ui.tableNumber);
+    DrawSpinnerField(kTextNumber, left + 10, top + 110, right - 10, top + 165, &ui.tableNumber);
     AddHitZone(&ui.fieldZones, left + 10, top + 110, right - 10, top + 165, kFieldPeople);
 }
 

@@ -144,6 +144,60 @@ int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char**)
 }
 
 // ---------------------------------------------------------------------------
+// Write transactions
+// ---------------------------------------------------------------------------
+
+static int storeWriteOpen;   // 1 between a successful BeginStoreWrite and its end
+static int storeWriteFailed; // 1 once a write of the open transaction failed
+
+int BeginStoreWrite(void)
+{
+    if (ui.db == nullptr || storeWriteOpen)
+        return -1;
+    if (ExecStatement("BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
+        return -1;
+    storeWriteOpen = 1;
+    storeWriteFailed = 0;
+    return 0;
+}
+
+void RollbackStoreWrite(void)
+{
+    if (!storeWriteOpen)
+        return;
+    storeWriteOpen = 0;
+    storeWriteFailed = 0;
+    // The engine may have rolled back by itself already (a full disk, an I/O
+    // error); then there is nothing left to undo.
+    if (ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
+        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int CommitStoreWrite(void)
+{
+    if (!storeWriteOpen)
+        return -1;
+    if (storeWriteFailed) {
+        RollbackStoreWrite();
+        return -1;
+    }
+    if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0) {
+        // A commit that could not finish (a reader holding the file) leaves
+        // the transaction open: give it up rather than leave it pending.
+        RollbackStoreWrite();
+        return -1;
+    }
+    storeWriteOpen = 0;
+    return 0;
+}
+
+void NoteFailedStoreWrite(void)
+{
+    if (storeWriteOpen)
+        storeWriteFailed = 1;
+}
+
+// ---------------------------------------------------------------------------
 // Opening and closing
 // ---------------------------------------------------------------------------
 
@@ -234,6 +288,9 @@ int OpenStore(void)
 
 void CloseStore(void)
 {
+    // Closing rolls back a transaction still open; its writes never land.
+    storeWriteOpen = 0;
+    storeWriteFailed = 0;
     if (ui.db != nullptr)
         sqlite3_close(ui.db);
     ui.db = nullptr;

@@ -4,7 +4,9 @@
 // Numbers are written into the statement text as unsigned decimals; text
 // values are bound as parameters, so that quotes, percent signs and every
 // byte from 1 to 255 are stored and read back exactly, whatever their length.
-// Reads filter on deleted=0; writes address the row by id alone.
+// Reads filter on deleted=0; writes address the row by id alone. A write that
+// fails tells the open write transaction, if any, so that its commit undoes
+// the writes that went before.
 #include "store/store.h"
 
 #include "app/ui_state.h"
@@ -44,9 +46,15 @@ static int RunFormatted(const char* format, ...)
     va_start(args, format);
     int length = vsnprintf(sql, sizeof sql, format, args);
     va_end(args);
-    if (length < 0 || length >= (int)sizeof sql)
+    if (length < 0 || length >= (int)sizeof sql) {
+        NoteFailedStoreWrite();
         return -1;
-    return ExecStatement(sql, nullptr, nullptr, nullptr);
+    }
+    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0) {
+        NoteFailedStoreWrite();
+        return -1;
+    }
+    return 0;
 }
 
 // Smallest live id of the enumeration statement, or -1.
@@ -98,21 +106,24 @@ static int ReadTextField(const char* format, char* buf, int size, int id)
 // it is stored byte for byte without any quoting.
 static int WriteTextField(const char* format, int id, const char* text)
 {
-    if (ui.db == nullptr || text == nullptr)
-        return -1;
     char sql[kStatementCapacity];
-    if (FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
-        return -1;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+    if (ui.db == nullptr || text == nullptr ||
+        FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0) {
+        NoteFailedStoreWrite();
         return -1;
     }
-    int rc = sqlite3_bind_text(statement, 1, text, (int)strlen(text), SQLITE_TRANSIENT);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, text, (int)strlen(text), SQLITE_TRANSIENT);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
-    return rc == SQLITE_DONE ? 0 : -1;
+    if (rc != SQLITE_DONE) {
+        NoteFailedStoreWrite();
+        return -1;
+    }
+    return 0;
 }
 
 // Inserts a placeholder row and gives its id. The id comes from the engine,
@@ -120,8 +131,10 @@ static int WriteTextField(const char* format, int id, const char* text)
 // that carries the same name (a service a user called "(NEW)").
 static int InsertPlaceholder(const char* sql)
 {
-    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0)
+    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0) {
+        NoteFailedStoreWrite();
         return -1;
+    }
     return (int)sqlite3_last_insert_rowid(ui.db);
 }
 

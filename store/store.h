@@ -46,6 +46,31 @@ int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char** column
 int ParseDecimal(const char* text);
 
 // ---------------------------------------------------------------------------
+// Write transactions
+// ---------------------------------------------------------------------------
+
+// The writes of one user action land together or not at all: between
+// BeginStoreWrite and CommitStoreWrite every record operation runs inside one
+// transaction, and the disk is synced once, at the commit. A write that fails
+// inside it marks it failed, and the commit then rolls all of it back, so no
+// record is ever left half-written. Transactions do not nest.
+
+// Starts the transaction (BEGIN IMMEDIATE, so that the file is reserved for
+// writing before the first write). 0; -1 when none could be started (no
+// store, one already open, or the file locked by another program): the
+// caller then runs none of its writes.
+int BeginStoreWrite(void);
+// Ends the transaction: 0 when every write of it is stored; -1 when it was
+// rolled back instead (a write failed, the commit failed, or none was open).
+int CommitStoreWrite(void);
+// Undoes every write since BeginStoreWrite and ends the transaction; does
+// nothing when none is open.
+void RollbackStoreWrite(void);
+// Called by the record operations when a write fails: marks the open
+// transaction failed. Does nothing when none is open.
+void NoteFailedStoreWrite(void);
+
+// ---------------------------------------------------------------------------
 // Record operations
 // ---------------------------------------------------------------------------
 

@@ -1,0 +1,46 @@
+// The application object and the main window: a sizable window whose whole
+// client area is the canvas. Initialisation starts the data before the window
+// is first shown; resizing, closing and destruction keep the in-place editor,
+// the day list's scroll position and the store in order.
+#pragma once
+
+#include "platform/framework.h"
+
+class CtablorawinApp : public PlatformApp {
+protected:
+    // Runs the main window modally; when it returns the process ends.
+    int InitInstance(void) override;
+};
+
+class CtablorawinDlg : public PlatformDialog {
+public:
+    // storePath: the database file to open; null for tablora.sql beside the
+    // program, as the program itself always does (tests give their own).
+    explicit CtablorawinDlg(const char* storePath = nullptr);
+    ~CtablorawinDlg() override;
+
+protected:
+    int OnInitDialog(void) override;
+    void OnDrawItem(void* painter, unsigned width, unsigned height) override;
+    void OnSize(int width, int height) override;
+    void OnClose(void) override;
+    void OnDestroy(void) override;
+    void OnLButtonDown(void) override;
+    void OnLButtonUp(void) override;
+    void OnMouseMove(void) override;
+    // Enter and Escape do nothing: the window closes only by its close box.
+    void OnOK(void) override;
+    void OnCancel(void) override;
+
+private:
+    const char* storePath_;
+};
+
+enum {
+    kIconMain = 136,          // window and taskbar icon
+    kStartWidth = 800,        // outer size at start, frame included
+    kStartHeight = 500,
+};
+
+// The window's caption.
+extern const char kMainCaption[];
