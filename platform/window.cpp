@@ -272,6 +272,7 @@ public:
     {
         outerW_ = w;
         outerH_ = h;
+        clientSet_ = size();
         frameFixed_ = 0;
         FitOuterSize();
     }
@@ -289,6 +290,12 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
+        FitOuterSize();
+    }
+
+    void showEvent(QShowEvent* e) override
+    {
+        QWidget::showEvent(e);
         FitOuterSize();
     }
 
@@ -323,12 +330,16 @@ private:
         if (m.isNull())
             return;
         frameFixed_ = 1;
+        // Once the user has sized the window, the wish is outdated.
+        if (size() != clientSet_)
+            return;
         resize(outerW_ - m.left() - m.right(), outerH_ - m.top() - m.bottom());
     }
 
     PlatformDialog* dialog_;
-    int outerW_ = 0, outerH_ = 0;
-    int frameFixed_ = 0;
+    int outerW_ = 0, outerH_ = 0; // outer size asked for
+    QSize clientSet_;             // the client size set for it, frame unknown
+    int frameFixed_ = 0;          // the frame was known and taken off, or too late
 };
 
 // ===========================================================================

@@ -146,6 +146,8 @@ void DrawDayList(int left, int top, int right, int bottom)
     if (scrollMax > 0) {
         int trackLength = bottom - U - top - 20;
         FillBox(right - 15, top + U + 15, right - 5, bottom - 5, kTrackGrey);
+        // A box turned upside down by a tiny window has a scroll range with no
+        // content at all: no thumb then, rather than a division by zero.
         if (content > 0) {
             int thumbOff = (int)(((unsigned)trackLength * (unsigned)ui.scrollOffset) / (unsigned)content);
             int thumbLen = (int)(((unsigned)(h19 - U) * (unsigned)trackLength) / (unsigned)content);

@@ -134,7 +134,7 @@ TEST_F(CalendarTest, OverbookedDayShowsAFullBlackBar)
     EXPECT_EQ(CountPixels(cell.right, cell.top, cell.right + 24, cell.bottom, kBlackBar), 24 * 23);
 }
 
-TEST_F(CalendarTest, DayWithoutReservationsHasNoBar)
+TEST_F(CalendarTest, PartyWithoutCoversShowsALineAndAnEmptyDayNoBar)
 {
     Book(1, 4, 1, 2024, 0);   // counted by the grid but free 100 %: a 2-pixel line
     Refresh();

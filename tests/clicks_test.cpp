@@ -451,7 +451,7 @@ TEST_F(ClicksTest, TheHelpAddressOfAFreshBuildIsThePageInTheSourceTree)
     std::string url = PlatformLastUrl();
     ASSERT_EQ(url.rfind("file://", 0), 0u) << url;
     std::string file = url.substr(7);
-    EXPECT_EQ(file.substr(file.size() - 25), "/tablora/help/index.html");
+    EXPECT_EQ(file.substr(file.size() - 24), "/tablora/help/index.html");
     EXPECT_EQ(access(file.c_str(), R_OK), 0) << file;
 }
 
@@ -627,7 +627,14 @@ TEST_F(ClicksTest, AClickInTheSettingsMenuWhereARowWasDrawnDoesNothing)
     HitZone row = Zone(ui.rowZones, 4);
     ClickZone(ui.buttonZones, kCmdCancel);
     ClickZone(ui.navZones, kCmdSettings);
-    Click(row.right - 3, row.bottom - 1);
+    // A point of the old row where the menu has no button.
+    int x = row.right;
+    for (int i = 0; i < ui.buttonZones.count; i++) {
+        if (IsInsideZone(&ui.buttonZones.zones[i], x, row.bottom - 1))
+            x = ui.buttonZones.zones[i].left - 1;
+    }
+    ASSERT_GE(x, row.left);
+    Click(x, row.bottom - 1);
     EXPECT_EQ(ui.screen, Screen::SettingsMenu);
     EXPECT_EQ(ui.editServiceId, -1);
 }

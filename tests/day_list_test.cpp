@@ -310,4 +310,15 @@ TEST_F(DayListTest, NeverRecordsMoreRowsThanTheTableHolds)
     EXPECT_EQ(ui.rowZones.count, 40);
 }
 
+TEST_F(DayListTest, InvertedBoxOfATinyWindowScrollsWithoutAThumbDivision)
+{
+    // 3 x 4: the list box (5, 6, -2, -1) is upside down; h19 -6 and U 0 make an
+    // empty content (0 pixels) with a scroll range of 6.
+    Paint(3, 4);
+    EXPECT_EQ(ui.scrollMax, 6);
+    ui.scrollOffset = 6;
+    Paint(3, 4);
+    EXPECT_EQ(ui.scrollMax, 6);
+}
+
 }  // namespace

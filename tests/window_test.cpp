@@ -41,10 +41,11 @@ TEST_F(MainWindowTest, TheCanvasCoversTheClientAreaAndIsPaintedWithoutErasing)
     EXPECT_EQ(Canvas()->geometry(), Window()->rect());
     EXPECT_TRUE(Canvas()->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_TRUE(Canvas()->testAttribute(Qt::WA_NoSystemBackground));
-    // The last paint filled the canvas: the corner beyond every frame is white.
-    EXPECT_EQ(PlatformFramePixel(799, 499), 0xFFFFFFu);
-    EXPECT_EQ(ui.canvasWidth, 800u);
-    EXPECT_EQ(ui.canvasHeight, 500u);
+    // The last paint covered the canvas: its corner, beyond every frame, is white.
+    int w = Canvas()->width(), h = Canvas()->height();
+    EXPECT_EQ(ui.canvasWidth, (unsigned)w);
+    EXPECT_EQ(ui.canvasHeight, (unsigned)h);
+    EXPECT_EQ(PlatformFramePixel(w - 1, h - 1), 0xFFFFFFu);
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
