@@ -23,6 +23,9 @@ int PlatformApp::Run(int argc, char** argv)
     savedArgc = argc;
     savedArgv = argv;
     EnsurePlatformApp(&savedArgc, savedArgv);
+    // Without a display there is no window to run.
+    if (!PlatformHasGui())
+        return 1;
     // The modal run of the main window is the program's only loop: closing a
     // message box must not end anything.
     if (QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

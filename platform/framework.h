@@ -16,7 +16,8 @@ public:
     virtual ~PlatformApp();
     // The program's entry: makes the toolkit application, calls InitInstance
     // once and gives the process's exit code (0 whatever InitInstance says,
-    // since a false result only means that no further message loop runs).
+    // since a false result only means that no further message loop runs; 1
+    // when no display can be reached).
     int Run(int argc, char** argv);
 
 protected:
@@ -77,7 +78,8 @@ protected:
     virtual void OnCancel(void);
 
     // Window operations for the derived class.
-    // Icon by resource id, in every size the resources hold.
+    // The window and taskbar icon of that resource id, in all its sizes (the
+    // resources hold one icon).
     void SetIcon(int iconId);
     // Moves and sizes the window by its outer rectangle (frame and caption
     // included) without changing its stacking.

@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "app/ui_state.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -328,5 +329,11 @@ int PlatformQuestionBox(int textId)
     QMessageBox box(QMessageBox::Question, BoxCaption(), BoxText(textId),
                     QMessageBox::Yes | QMessageBox::No, (QWidget*)ui.mainWindow);
     box.setDefaultButton(QMessageBox::Yes);
+    // Qt's own button texts are English unless its translations are installed;
+    // the question itself is in the program's language, so the answers must be too.
+    if (ui.language == 1) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    }
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }

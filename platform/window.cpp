@@ -15,10 +15,8 @@
 #include "platform/platform.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,7 +28,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <string.h>
 
 // The dialog's protected handlers, called from the widgets below.
 struct DialogAccess {
@@ -50,8 +47,6 @@ struct DialogAccess {
 // [SECTION] Shared state
 // ===========================================================================
 
-
-
 // The one canvas of the running program (null while there is no window).
 static QPointer<QWidget> g_canvas;
 // The open edit box; guards against a box already taken down with the canvas.
@@ -64,25 +59,6 @@ static int g_captured;
 // ===========================================================================
 // [SECTION] The edit box
 // ===========================================================================
-
-// The fitted font: face "arial", em height fontHeight, average character
-// width fontWidth by horizontal stretching (0: the face's natural width).
-static QFont MakeFittedFont(int fontHeight, int fontWidth)
-{
-    QFont font(QStringLiteral("arial"));
-    font.setPixelSize(fontHeight > 0 ? fontHeight : 1);
-    font.setWeight(QFont::Normal);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    if (fontWidth > 0) {
-        qreal natural = QFontMetricsF(font).averageCharWidth();
-        if (natural > 0) {
-            int stretch = qRound(100.0 * fontWidth / natural);
-            font.setStretch(qBound(1, stretch, 4000));
-        }
-    }
-    return font;
-}
 
 // 1 when Windows-1252 has the character and it is one a text field may hold
 // (no control characters: they would break the lines of the day sheet).
@@ -135,7 +111,11 @@ void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, 
     box->setFrame(false);
     box->setMaxLength(maxLength > 0 ? maxLength : 1);
     box->setValidator(new Cp1252Validator(box));
-    box->setFont(MakeFittedFont(fontHeight, fontWidth));
+    // The same face, height and width as the painted texts.
+    if (QFont* font = static_cast<QFont*>(PlatformCreateFont(fontHeight, fontWidth))) {
+        box->setFont(*font);
+        PlatformDestroyFont(font);
+    }
     box->setText(FromCp1252(text ? text : ""));
     box->setGeometry(x, y, w > 0 ? w : 1, h > 0 ? h : 1);
     box->show();
@@ -193,6 +173,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A canvas pixel is a logical pixel; the back buffer takes the
+        // screen's resolution so that it is drawn sharp.
+        PlatformSetDevicePixelRatio(devicePixelRatioF());
         QPainter painter(this);
         DialogAccess::Paint(dialog_, &painter, (unsigned)width(), (unsigned)height());
     }
@@ -435,23 +418,13 @@ void PlatformDialog::SetIcon(int iconId)
     MainWindowWidget* window = WindowOf(this);
     if (!window)
         return;
-    // Every image of the resources named after the icon (its id, or "icon"
-    // for the program's one icon) is one of its sizes.
-    PlatformEnsureResources();
-    QIcon icon;
-    QString id = QString::number(iconId);
-    QDirIterator it(QStringLiteral(":/"), QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString path = it.next();
-        QString name = it.fileName();
-        if (!name.contains(id) && !name.startsWith(QStringLiteral("icon"), Qt::CaseInsensitive))
-            continue;
-        if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ||
-            name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
-            icon.addFile(path);
-    }
-    if (!icon.isNull())
-        window->setWindowIcon(icon);
+    // The program has one icon, in all its sizes.
+    (void)iconId;
+    QIcon* icon = static_cast<QIcon*>(PlatformLoadIcon());
+    if (!icon)
+        return;
+    window->setWindowIcon(*icon);
+    PlatformFreeIcon(icon);
 }
 
 void PlatformDialog::MoveWindowOuter(int x, int y, int width, int height)

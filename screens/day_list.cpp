@@ -73,8 +73,9 @@ void DrawDayList(int left, int top, int right, int bottom)
     DrawFittedText(caption, left + 10, top + 10, right - 50, yS, kNavy, TextAlign::Left);
     DrawLine(left, yS, right, yS);
 
-    // The zone is wider to the right and above than the bitmap, narrower to its
-    // left: the button sits in the corner where a thumb finds it.
+    // The zone is not the bitmap's rectangle: it fills the panel's top right
+    // corner, so the bitmap's left 10 pixels do not copy while a touch just
+    // above or right of it does.
     DrawLabeledButton(kTextCopy, kBmpSmallButton, right - 60, top + 5);
     AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
 

@@ -51,8 +51,10 @@ static void DrawPanelFields(const PanelLayout* lay, int left, int top, int right
     ui.fieldZones.count = 0;
     int l = left + 10, r = right - 10;
     for (int i = 0; i < 5; i++) {
-        int t = lay->y0 + i * lay->rowH;
-        int b = t + lay->rowH;
+        // Unsigned like rowH itself: in a box turned upside down the rows wrap
+        // around rather than overflow.
+        int t = (int)((unsigned)lay->y0 + (unsigned)i * (unsigned)lay->rowH);
+        int b = (int)((unsigned)t + (unsigned)lay->rowH);
         int id = 0;
         switch (i) {
         case 0: DrawTextField(kTextName, l, t, r, b, ui.nameText); id = kFieldName; break;

@@ -52,22 +52,26 @@ static void DrawBitmapButton(int textId, int bitmapId, int x, int y, int zoneId)
 }
 
 // Frame, title and the two rules of a list; gives the row height.
-static int DrawListFrame(int titleId, int right, int bottom)
+static unsigned DrawListFrame(int titleId, int right, int bottom)
 {
     DrawFrame(5, 5, right, bottom, 1, kBlack);
     ui.rowZones.count = 0;
     DrawResourceText(titleId, 10, 10, right + 5, (bottom - 5) / 10 + 5, kNavy);
     DrawLine(5, 60, right, 60);
     DrawLine(5, bottom - 55, right, bottom - 55);
-    return (int)((unsigned)(bottom - 5) / 15u);
+    return (unsigned)(bottom - 5) / 15u;
 }
 
 // One list row; every record gets its zone, drawn on the canvas or not (the
 // table drops what it has no room for).
-static void DrawListRow(const char* text, int y, int rowH, int right, int id)
+// y and the row height are unsigned, as the row height is: rows of a box
+// turned upside down wrap around rather than overflow.
+static void DrawListRow(const char* text, unsigned y, unsigned rowH, int right, int id)
 {
-    DrawFittedText(text, 10, y, right - 5, y + rowH, kBlack, TextAlign::Left);
-    AddHitZone(&ui.rowZones, 5, y, right, y + rowH, id);
+    int top = (int)y;
+    int bottom = (int)(y + rowH);
+    DrawFittedText(text, 10, top, right - 5, bottom, kBlack, TextAlign::Left);
+    AddHitZone(&ui.rowZones, 5, top, right, bottom, id);
 }
 
 // Back and "+" of a list, which act as Cancel and Add.
@@ -89,8 +93,8 @@ static int FindCachedId(const int* ids, int count, int id)
 
 void DrawTableCategoryList(int right, int bottom)
 {
-    int rowH = DrawListFrame(kTextTables, right, bottom);
-    int y = 60;
+    unsigned rowH = DrawListFrame(kTextTables, right, bottom);
+    unsigned y = 60;
     int id = LoadTableCategoryCache();
     while (id >= 0) {
         int i = FindCachedId(TableCategoryCache.ids, TableCategoryCache.count, id);
@@ -112,8 +116,8 @@ void DrawTableCategoryList(int right, int bottom)
 
 void DrawServiceList(int right, int bottom)
 {
-    int rowH = DrawListFrame(kTextServices, right, bottom);
-    int y = 60;
+    unsigned rowH = DrawListFrame(kTextServices, right, bottom);
+    unsigned y = 60;
     int id = LoadServiceCache();
     while (id >= 0) {
         int i = FindCachedId(ServiceCache.ids, ServiceCache.count, id);

@@ -151,6 +151,19 @@ TEST_F(ClicksTest, AddStoresTheTypedReservationOnTheSelectedDay)
     EXPECT_TRUE(HasZone(ui.rowZones, id));
 }
 
+TEST_F(ClicksTest, AReservationThatCannotBeCreatedStoresNothingAndReturnsToTheList)
+{
+    OpenWindow("CREATE TRIGGER refuse BEFORE INSERT ON RESERVATIONS BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    int before = FileInt("SELECT count(*) FROM RESERVATIONS");
+    ClickZone(ui.rowZones, -1);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("Nobody");
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM RESERVATIONS"), before);
+}
+
 TEST_F(ClicksTest, ReservationRowOpensItInTheEditor)
 {
     OpenWithTwoReservations();
@@ -600,6 +613,31 @@ TEST_F(ClicksTest, ServiceIsAddedRenamedAndDeleted)
     EXPECT_EQ(PlatformLastBoxText(), 151);
     EXPECT_EQ(FileInt("SELECT deleted FROM SERVICES WHERE id=5"), 1);
     EXPECT_FALSE(HasZone(ui.rowZones, 5));
+}
+
+TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
+{
+    OpenWindow("CREATE TRIGGER refuse_s BEFORE INSERT ON SERVICES BEGIN SELECT RAISE(ABORT, 'no'); END;"
+               "CREATE TRIGGER refuse_t BEFORE INSERT ON RESOURCES BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    EnterSettings(kCmdServices);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("late");
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.editServiceId, -1);
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM SERVICES"), 4);
+
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EnterSettings(kCmdTables);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickZone(ui.buttonZones, kCmdCancel); // Cancel of the editor
+    EXPECT_EQ(ui.editTableId, -1);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    ClickPlus(kFieldCapacity);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.editTableId, -1);
+    EXPECT_EQ(FileInt("SELECT count(*) FROM RESOURCES"), 3);
 }
 
 TEST_F(ClicksTest, SettingsRowsReactAfterEnteringFromAnOpenReservation)

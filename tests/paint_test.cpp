@@ -139,13 +139,23 @@ TEST_F(PaintTest, PanelKeepsItsValueThroughTheSettingsScreens)
 
 TEST_F(PaintTest, TinyCanvasesPaintWithoutHarm)
 {
+    // Boxes there turn upside down and the unsigned layout wraps around.
     const unsigned sizes[][2] = {{1, 1}, {4, 3}, {3, 4}, {10, 10}, {60, 20}, {20, 60}};
+    const Screen screens[] = {Screen::Book, Screen::SettingsMenu, Screen::Tables, Screen::Services};
+    const Panel panels[] = {Panel::DayList, Panel::NewReservation, Panel::EditReservation};
+    ui.editTableId = 1;
+    ui.editServiceId = 1;
     for (const auto& s : sizes) {
-        Paint(s[0], s[1]);
-        EXPECT_LE(ui.rowZones.count, 40);
-        ui.panel = Panel::NewReservation;
-        Paint(s[0], s[1]);
-        ui.panel = Panel::DayList;
+        for (Screen screen : screens) {
+            for (Panel panel : panels) {
+                ui.screen = screen;
+                ui.panel = panel;
+                Paint(s[0], s[1]);
+                EXPECT_LE(ui.rowZones.count, 40);
+                EXPECT_LE(ui.buttonZones.count, 4);
+                EXPECT_LE(ui.fieldZones.count, 5);
+            }
+        }
     }
 }
 

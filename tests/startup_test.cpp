@@ -9,7 +9,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <libgen.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +97,31 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseEndsTheProgramWithoutAWindowAndUntouc
     EXPECT_EQ(ui.db, nullptr);
     EXPECT_EQ(ui.occupancy, nullptr);
     EXPECT_EQ(ui.mainWindow, nullptr);
+    EXPECT_EQ(ReadFile(), before);
+}
+
+// The program itself, copied into a folder with a file that is not a
+// database beside it: it ends by itself, never shows its window, and leaves
+// the file as it was. (On the offscreen platform the error box is recorded,
+// not shown.)
+TEST_F(StartupTest, TheProgramEndsByItselfBesideAFileThatIsNotADatabase)
+{
+    char self[1024];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string program = std::string(dirname(self)) + "/../tablora";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+    std::string copy = dir + "/tablora";
+    ASSERT_EQ(system(("cp '" + program + "' '" + copy + "'").c_str()), 0);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "name;people\nMartin;4\n";
+    }
+    std::string before = ReadFile();
+    int status = system(("QT_QPA_PLATFORM=offscreen '" + copy + "' >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(), before);
 }
 
