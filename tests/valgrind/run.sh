@@ -77,6 +77,8 @@ status=0
 wait "$program" || status=$?
 grep -E "ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|still reachable|total heap usage" \
     "$work/memcheck.log" || true
+# What the run left in the store: today's sheet, the new reservation on it.
+[ -x "$build/tablora-sheet" ] && "$build/tablora-sheet" --db "$work/tablora.sql" || true
 if [ "$status" -ne 0 ]; then
     echo "memcheck found errors or leaks (exit $status); the log follows"
     cat "$work/memcheck.log"
