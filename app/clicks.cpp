@@ -166,23 +166,33 @@ static void WriteReservationFields(int id)
     SetReservationDate(id);
 }
 
+// Each action's writes run in one store transaction: they land together or,
+// when any of them fails, not at all, so no record is ever left half-written,
+// and the disk is synced once per action. When no transaction can be started
+// (the file locked by another program) the action writes nothing.
+
 static void AddReservation(void)
 {
     CloseInlineEditor();
-    int id = NewReservation();
+    int id = BeginStoreWrite() == 0 ? NewReservation() : -1;
     if (id < 0) {
+        RollbackStoreWrite();
         ui.panel = Panel::DayList;
         return;
     }
     WriteReservationFields(id);
+    CommitStoreWrite();
     FinishReservationChange();
 }
 
 static void SaveReservation(void)
 {
     CloseInlineEditor();
-    WriteReservationFields(ui.currentReservationId);
-    TouchReservation();
+    if (BeginStoreWrite() == 0) {
+        WriteReservationFields(ui.currentReservationId);
+        TouchReservation();
+        CommitStoreWrite();
+    }
     FinishReservationChange();
 }
 
@@ -193,8 +203,11 @@ static void DeleteOpenReservation(void)
     if (!ConfirmBox(kTextDeleteReservationQuestion))
         return;
     CloseInlineEditor();
-    DeleteReservation();
-    TouchReservation();
+    if (BeginStoreWrite() == 0) {
+        DeleteReservation();
+        TouchReservation();
+        CommitStoreWrite();
+    }
     FinishReservationChange();
 }
 
@@ -220,13 +233,19 @@ static void AddTableCategory(void)
         return;
     }
     CloseInlineEditor();
-    int id = NewTableCategory();
-    if (id >= 0) {
-        SetTableCategoryName(id, ui.tableNameText);
-        SetTableCapacity(id);
-        SetTableNumber(id);
-        FreeTableCategoryCache();
-        RebuildOccupancy();
+    if (BeginStoreWrite() == 0) {
+        int id = NewTableCategory();
+        if (id >= 0) {
+            SetTableCategoryName(id, ui.tableNameText);
+            SetTableCapacity(id);
+            SetTableNumber(id);
+        }
+        // A failed creation has marked the transaction: nothing lands.
+        CommitStoreWrite();
+        if (id >= 0) {
+            FreeTableCategoryCache();
+            RebuildOccupancy();
+        }
     }
     ui.editTableId = kNothingEdited;
     ui.panel = Panel::DayList;
@@ -239,10 +258,13 @@ static void SaveTableCategory(void)
     int id = ui.editTableId;
     ui.editTableId = kNothingEdited;
     CloseInlineEditor();
-    SetTableCategoryName(id, ui.tableNameText);
-    SetTableCapacity(id);
-    SetTableNumber(id);
-    TouchTableCategory(id);
+    if (BeginStoreWrite() == 0) {
+        SetTableCategoryName(id, ui.tableNameText);
+        SetTableCapacity(id);
+        SetTableNumber(id);
+        TouchTableCategory(id);
+        CommitStoreWrite();
+    }
     FreeTableCategoryCache();
     RebuildOccupancy();
 }
@@ -256,8 +278,11 @@ static void DeleteEditedTableCategory(void)
     int id = ui.editTableId;
     ui.editTableId = kNothingEdited;
     CloseInlineEditor();
-    DeleteTableCategory(id);
-    TouchTableCategory(id);
+    if (BeginStoreWrite() == 0) {
+        DeleteTableCategory(id);
+        TouchTableCategory(id);
+        CommitStoreWrite();
+    }
     FreeTableCategoryCache();
     RebuildOccupancy();
 }
@@ -275,11 +300,15 @@ static void AddService(void)
         return;
     }
     CloseInlineEditor();
-    int id = NewService();
-    if (id >= 0) {
-        SetServiceName(id, ui.serviceNameEditText);
-        FreeServiceCache();
-        RebuildOccupancy();
+    if (BeginStoreWrite() == 0) {
+        int id = NewService();
+        if (id >= 0)
+            SetServiceName(id, ui.serviceNameEditText);
+        CommitStoreWrite();
+        if (id >= 0) {
+            FreeServiceCache();
+            RebuildOccupancy();
+        }
     }
     ui.editServiceId = kNothingEdited;
     ui.panel = Panel::DayList;
@@ -292,8 +321,11 @@ static void SaveService(void)
     int id = ui.editServiceId;
     ui.editServiceId = kNothingEdited;
     CloseInlineEditor();
-    SetServiceName(id, ui.serviceNameEditText);
-    TouchService(id);
+    if (BeginStoreWrite() == 0) {
+        SetServiceName(id, ui.serviceNameEditText);
+        TouchService(id);
+        CommitStoreWrite();
+    }
     FreeServiceCache();
     RebuildOccupancy();
 }
@@ -307,8 +339,11 @@ static void DeleteEditedService(void)
     int id = ui.editServiceId;
     ui.editServiceId = kNothingEdited;
     CloseInlineEditor();
-    DeleteService(id);
-    TouchService(id);
+    if (BeginStoreWrite() == 0) {
+        DeleteService(id);
+        TouchService(id);
+        CommitStoreWrite();
+    }
     FreeServiceCache();
     RebuildOccupancy();
 }

@@ -203,6 +203,9 @@ void NoteFailedStoreWrite(void)
 
 // Runs the probe of one table. 0 when the table is there, 1 when it must be
 // created, -1 for any other failure (a locked file, a file that is not a database).
+// One row is enough to tell: reading all of them would cost a noticeable part
+// of the start-up once years of reservations are stored, and the caches read
+// the live ones right after anyway.
 static int ProbeTable(const char* probe)
 {
     int code = SQLITE_OK;
@@ -227,12 +230,17 @@ int OpenStoreAt(const char* path)
         fclose(file);
     }
 
-    if (sqlite3_open(path, &ui.db) != SQLITE_OK)
+    // Read-write, created if missing, as sqlite3_open does. The connection is
+    // only ever used from the user-interface thread, so it goes without the
+    // engine's per-call locking, which otherwise costs more than reading a
+    // row when the caches step through years of reservations.
+    if (sqlite3_open_v2(path, &ui.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         return -1;
 
     ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
 
-    int probe = ProbeTable("SELECT * FROM RESERVATIONS");
+    int probe = ProbeTable("SELECT * FROM RESERVATIONS LIMIT 1");
     if (probe < 0)
         return -2;
     if (probe == 1) {
@@ -244,7 +252,7 @@ int OpenStoreAt(const char* path)
             return -101;
     }
 
-    probe = ProbeTable("SELECT * FROM RESOURCES");
+    probe = ProbeTable("SELECT * FROM RESOURCES LIMIT 1");
     if (probe < 0)
         return -5;
     if (probe == 1) {
@@ -258,7 +266,7 @@ int OpenStoreAt(const char* path)
             return -9;
     }
 
-    probe = ProbeTable("SELECT * FROM SERVICES");
+    probe = ProbeTable("SELECT * FROM SERVICES LIMIT 1");
     if (probe < 0)
         return -5;
     if (probe == 1) {
@@ -291,6 +299,8 @@ void CloseStore(void)
     // Closing rolls back a transaction still open; its writes never land.
     storeWriteOpen = 0;
     storeWriteFailed = 0;
+    ForgetStoreWrites();
+    FinalizeStoreStatements();
     if (ui.db != nullptr)
         sqlite3_close(ui.db);
     ui.db = nullptr;

@@ -37,24 +37,30 @@ static int FormatStatement(char* buf, int size, const char* format, ...)
     return (length < 0 || length >= size) ? -1 : 0;
 }
 
-// Runs a statement without rows made from the format.
-__attribute__((format(printf, 1, 2)))
-static int RunFormatted(const char* format, ...)
+// Ends a write: tells the reservation cache what was written and the open
+// transaction whether it failed. Gives rc (0 or -1).
+static int FinishWrite(int rc, int reservationTable, int id)
+{
+    NoteWriteDone(reservationTable, id);
+    if (rc != 0)
+        NoteFailedStoreWrite();
+    return rc;
+}
+
+// Runs a write without rows made from the format. reservationTable and id
+// say which reservation it addresses (reservationTable 0: another table).
+__attribute__((format(printf, 3, 4)))
+static int RunFormatted(int reservationTable, int id, const char* format, ...)
 {
     char sql[kStatementCapacity];
     va_list args;
     va_start(args, format);
     int length = vsnprintf(sql, sizeof sql, format, args);
     va_end(args);
-    if (length < 0 || length >= (int)sizeof sql) {
-        NoteFailedStoreWrite();
-        return -1;
-    }
-    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0) {
-        NoteFailedStoreWrite();
-        return -1;
-    }
-    return 0;
+    NoteWriteStarting();
+    if (length < 0 || length >= (int)sizeof sql)
+        return FinishWrite(-1, reservationTable, id);
+    return FinishWrite(ExecStatement(sql, nullptr, nullptr, nullptr), reservationTable, id);
 }
 
 // Smallest live id of the enumeration statement, or -1.
@@ -101,17 +107,90 @@ static int ReadTextField(const char* format, char* buf, int size, int id)
     return ExecStatement(sql, CopyTextColumn, &sink, nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// Kept statements
+// ---------------------------------------------------------------------------
+
+// Every paint of the day list reads the name, phone and comment of each row
+// it shows, and the settings lists the names of theirs: dozens of reads per
+// paint. Those statements are prepared once per connection and kept, so that
+// a read costs a step rather than the compiling of its SQL.
+enum { kKeptStatementsCapacity = 8 };
+
+struct KeptStatement {
+    const char* sql;        // the statement's text (a constant of this file)
+    sqlite3_stmt* prepared;
+};
+static KeptStatement keptStatements[kKeptStatementsCapacity];
+static sqlite3* keptStatementsDb; // the connection they were prepared on
+
+void FinalizeStoreStatements(void)
+{
+    for (int i = 0; i < kKeptStatementsCapacity; i++) {
+        sqlite3_finalize(keptStatements[i].prepared);
+        keptStatements[i].sql = nullptr;
+        keptStatements[i].prepared = nullptr;
+    }
+    keptStatementsDb = nullptr;
+}
+
+// The kept statement of `sql`, prepared on first use; null when it cannot be
+// prepared.
+static sqlite3_stmt* KeptStatementFor(const char* sql)
+{
+    if (ui.db == nullptr)
+        return nullptr;
+    if (keptStatementsDb != ui.db) {
+        FinalizeStoreStatements();
+        keptStatementsDb = ui.db;
+    }
+    int i = 0;
+    while (i < kKeptStatementsCapacity && keptStatements[i].sql != nullptr && keptStatements[i].sql != sql)
+        i++;
+    if (i == kKeptStatementsCapacity)
+        return nullptr;
+    if (keptStatements[i].sql == nullptr) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(ui.db, sql, -1, &prepared, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        keptStatements[i].sql = sql;
+        keptStatements[i].prepared = prepared;
+    }
+    return keptStatements[i].prepared;
+}
+
+// A text field of the row `id` read with a kept statement whose one parameter
+// is the id, with the same result as ReadTextField: 0 on success (buf left as
+// it was when no live row has the id), -1 when the statement fails. The id is
+// bound as the unsigned number the statement texts write.
+static int ReadShownText(const char* sql, char* buf, int size, int id)
+{
+    sqlite3_stmt* statement = KeptStatementFor(sql);
+    if (statement == nullptr)
+        return -1;
+    sqlite3_bind_int64(statement, 1, (sqlite3_int64)(unsigned)id);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        char* text = (char*)sqlite3_column_text(statement, 0);
+        TextSink sink = {buf, size};
+        CopyTextColumn(&sink, 1, &text, nullptr);
+    }
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
 // Writes one text value into the row `id`. The format holds one "?" where the
 // text goes and one %u for the id. The text is bound with its byte length, so
 // it is stored byte for byte without any quoting.
-static int WriteTextField(const char* format, int id, const char* text)
+static int WriteTextField(int reservationTable, const char* format, int id, const char* text)
 {
     char sql[kStatementCapacity];
+    NoteWriteStarting();
     if (ui.db == nullptr || text == nullptr ||
-        FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0) {
-        NoteFailedStoreWrite();
-        return -1;
-    }
+        FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
+        return FinishWrite(-1, reservationTable, id);
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK)
@@ -119,23 +198,20 @@ static int WriteTextField(const char* format, int id, const char* text)
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        NoteFailedStoreWrite();
-        return -1;
-    }
-    return 0;
+    return FinishWrite(rc == SQLITE_DONE ? 0 : -1, reservationTable, id);
 }
 
 // Inserts a placeholder row and gives its id. The id comes from the engine,
 // not from a lookup by the placeholder name, which would find an older row
 // that carries the same name (a service a user called "(NEW)").
-static int InsertPlaceholder(const char* sql)
+static int InsertPlaceholder(int reservationTable, const char* sql)
 {
-    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0) {
-        NoteFailedStoreWrite();
-        return -1;
-    }
-    return (int)sqlite3_last_insert_rowid(ui.db);
+    NoteWriteStarting();
+    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0)
+        return FinishWrite(-1, reservationTable, -1);
+    int id = (int)sqlite3_last_insert_rowid(ui.db);
+    FinishWrite(0, reservationTable, id);
+    return id;
 }
 
 // ---------------------------------------------------------------------------
@@ -175,71 +251,73 @@ int GetReservationDate(char* buf, int id)
 
 int GetReservationName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationPhone(char* buf, int id)
 {
-    return ReadTextField("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationComment(char* buf, int id)
 {
-    return ReadTextField("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetReservationName(int id, const char* text)
 {
-    return WriteTextField("UPDATE RESERVATIONS SET name=? WHERE id=%u", id, text);
+    return WriteTextField(1, "UPDATE RESERVATIONS SET name=? WHERE id=%u", id, text);
 }
 
 int SetReservationPhone(int id, const char* text)
 {
-    return WriteTextField("UPDATE RESERVATIONS SET phone=? WHERE id=%u", id, text);
+    return WriteTextField(1, "UPDATE RESERVATIONS SET phone=? WHERE id=%u", id, text);
 }
 
 int SetReservationComment(int id, const char* text)
 {
-    return WriteTextField("UPDATE RESERVATIONS SET comment=? WHERE id=%u", id, text);
+    return WriteTextField(1, "UPDATE RESERVATIONS SET comment=? WHERE id=%u", id, text);
 }
 
 int SetReservationPeople(int id, int people)
 {
-    return RunFormatted("UPDATE RESERVATIONS SET people=%u WHERE id=%u", (unsigned)people, (unsigned)id);
+    return RunFormatted(1, id, "UPDATE RESERVATIONS SET people=%u WHERE id=%u", (unsigned)people,
+                        (unsigned)id);
 }
 
 int SetReservationService(int id)
 {
-    return RunFormatted("UPDATE RESERVATIONS SET service=%u WHERE id=%u",
+    return RunFormatted(1, id, "UPDATE RESERVATIONS SET service=%u WHERE id=%u",
                         (unsigned)ui.reservationServiceId, (unsigned)id);
 }
 
 int SetReservationDate(int id)
 {
     return RunFormatted(
-        "UPDATE RESERVATIONS SET date=DATETIME('%4.4u-%2.2u-%2.2u 00:00:00') WHERE id=%u",
+        1, id, "UPDATE RESERVATIONS SET date=DATETIME('%4.4u-%2.2u-%2.2u 00:00:00') WHERE id=%u",
         ui.selYear, ui.selMonth, ui.selDay, (unsigned)id);
 }
 
 int TouchReservation(void)
 {
-    return RunFormatted("UPDATE RESERVATIONS SET modification=DATETIME('NOW') WHERE id=%u",
+    return RunFormatted(1, ui.currentReservationId,
+                        "UPDATE RESERVATIONS SET modification=DATETIME('NOW') WHERE id=%u",
                         (unsigned)ui.currentReservationId);
 }
 
 int DeleteReservation(void)
 {
-    return RunFormatted("UPDATE RESERVATIONS SET deleted=1 WHERE id=%u",
+    return RunFormatted(1, ui.currentReservationId, "UPDATE RESERVATIONS SET deleted=1 WHERE id=%u",
                         (unsigned)ui.currentReservationId);
 }
 
 int NewReservation(void)
 {
     return InsertPlaceholder(
-        "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+        1, "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
         "values('(NEW)',0,'','',0,DATETIME('NOW','LOCALTIME'),DATETIME('NOW'),DATETIME('NOW'),0)");
 }
 
@@ -259,28 +337,29 @@ int NextServiceId(int id)
 
 int GetServiceName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM SERVICES WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetServiceName(int id, const char* text)
 {
-    return WriteTextField("UPDATE SERVICES SET name=? WHERE id=%u", id, text);
+    return WriteTextField(0, "UPDATE SERVICES SET name=? WHERE id=%u", id, text);
 }
 
 int TouchService(int id)
 {
-    return RunFormatted("UPDATE SERVICES SET modification=DATETIME('NOW') WHERE id=%u", (unsigned)id);
+    return RunFormatted(0, id, "UPDATE SERVICES SET modification=DATETIME('NOW') WHERE id=%u",
+                        (unsigned)id);
 }
 
 int DeleteService(int id)
 {
-    return RunFormatted("UPDATE SERVICES SET deleted=1 WHERE id=%u", (unsigned)id);
+    return RunFormatted(0, id, "UPDATE SERVICES SET deleted=1 WHERE id=%u", (unsigned)id);
 }
 
 int NewService(void)
 {
-    return InsertPlaceholder("INSERT INTO SERVICES(name,creation,modification,deleted) "
+    return InsertPlaceholder(0, "INSERT INTO SERVICES(name,creation,modification,deleted) "
                              "values('(NEW)',DATETIME('NOW'),DATETIME('NOW'),0)");
 }
 
@@ -310,39 +389,40 @@ int GetTableNumber(int id)
 
 int GetTableCategoryName(char* buf, int id)
 {
-    return ReadTextField("SELECT name FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", buf,
+    return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetTableCategoryName(int id, const char* text)
 {
-    return WriteTextField("UPDATE RESOURCES SET name=? WHERE id=%u", id, text);
+    return WriteTextField(0, "UPDATE RESOURCES SET name=? WHERE id=%u", id, text);
 }
 
 int SetTableCapacity(int id)
 {
-    return RunFormatted("UPDATE RESOURCES SET capacity=%u WHERE id=%u", (unsigned)ui.tableCapacity,
+    return RunFormatted(0, id, "UPDATE RESOURCES SET capacity=%u WHERE id=%u", (unsigned)ui.tableCapacity,
                         (unsigned)id);
 }
 
 int SetTableNumber(int id)
 {
-    return RunFormatted("UPDATE RESOURCES SET number=%u WHERE id=%u", (unsigned)ui.tableNumber,
+    return RunFormatted(0, id, "UPDATE RESOURCES SET number=%u WHERE id=%u", (unsigned)ui.tableNumber,
                         (unsigned)id);
 }
 
 int TouchTableCategory(int id)
 {
-    return RunFormatted("UPDATE RESOURCES SET modification=DATETIME('NOW') WHERE id=%u", (unsigned)id);
+    return RunFormatted(0, id, "UPDATE RESOURCES SET modification=DATETIME('NOW') WHERE id=%u",
+                        (unsigned)id);
 }
 
 int DeleteTableCategory(int id)
 {
-    return RunFormatted("UPDATE RESOURCES SET deleted=1 WHERE id=%u", (unsigned)id);
+    return RunFormatted(0, id, "UPDATE RESOURCES SET deleted=1 WHERE id=%u", (unsigned)id);
 }
 
 int NewTableCategory(void)
 {
-    return InsertPlaceholder("INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
+    return InsertPlaceholder(0, "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
                              "values('(NEW)',0,0,DATETIME('NOW'),DATETIME('NOW'),0)");
 }

@@ -70,6 +70,18 @@ void RollbackStoreWrite(void);
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);
 
+// For the store's own files: the record operations tell the reservation cache
+// about each write (before it runs, and after with the reservation id it
+// addressed when it was one of RESERVATIONS), so that after a drop the cache
+// is brought up to date by reading only those rows again. Closing the store
+// forgets them.
+void NoteWriteStarting(void);
+void NoteWriteDone(int reservationTable, int id);
+void ForgetStoreWrites(void);
+// Finalizes the statements that the text reads keep prepared; closing the
+// store calls it first, since a connection with live statements stays open.
+void FinalizeStoreStatements(void);
+
 // ---------------------------------------------------------------------------
 // Record operations
 // ---------------------------------------------------------------------------

@@ -365,3 +365,151 @@ TEST_F(CachesReferenceTest, EveryOccupancyGridEntryEqualsTheRebuildOverTheLinear
         }
     }
 }
+
+// ===========================================================================
+// Bringing a dropped cache up to date
+// ===========================================================================
+
+// The whole reservation cache against a fresh load as first written, and the
+// walks of the given days.
+static void ExpectCacheEqualsAFreshReferenceLoad(const std::vector<AskedDay>& days, int serviceCount)
+{
+    ReferenceFreeReservationCache();
+    ASSERT_EQ(ReferenceLoadReservationCache(), 0);
+    ASSERT_NE(FirstReservationOn(1, 1, 1, 2000), -3);
+    const ReservationCacheData& r = ReservationCache;
+    const ReservationCacheData& rr = ReferenceReservationCache;
+    ASSERT_EQ(r.count, rr.count);
+    for (int i = 0; i < r.count; i++) {
+        ASSERT_EQ(r.ids[i], rr.ids[i]) << i;
+        EXPECT_EQ(r.serviceIds[i], rr.serviceIds[i]) << i;
+        EXPECT_EQ(r.covers[i], rr.covers[i]) << i;
+        EXPECT_EQ(memcmp(r.dateTexts[i], rr.dateTexts[i], kDateTextSize), 0) << i;
+    }
+    for (const AskedDay& d : days)
+        for (int s = 0; s <= serviceCount + 1; s++)
+            EXPECT_EQ(WalkDay(FirstReservationOn, NextReservationOn, s, d),
+                      WalkDay(ReferenceFirstReservationOn, ReferenceNextReservationOn, s, d));
+}
+
+TEST_F(CachesReferenceTest, CacheReloadedAfterTheStoresOwnWritesEqualsAFreshLoad)
+{
+    const RandomStoreShape& shape = kShapes[1];
+    OpenRandomStore(shape);
+    unsigned random = 11;
+    auto next = [&random](int limit) {
+        random = random * 1103515245u + 12345u;
+        return (int)((random >> 8) % (unsigned)limit);
+    };
+    // Every day the writes can move a reservation to or from.
+    std::vector<AskedDay> days;
+    for (int day = 1; day <= 31; day++)
+        days.push_back({day, shape.firstMonth, shape.firstYear});
+    for (int step = 0; step < 40; step++) {
+        // Writes of one or a few actions, as the click actions make them, now
+        // and then inside a transaction that is kept or rolled back.
+        int transaction = next(3);
+        if (transaction) {
+            ASSERT_EQ(BeginStoreWrite(), 0);
+        }
+        int actions = 1 + next(3);
+        for (int a = 0; a < actions; a++) {
+            int largest = ReservationCache.count > 0 ? ReservationCache.ids[ReservationCache.count - 1] : 1;
+            int id = 1 + next(largest + 2);
+            ui.selDay = (unsigned)(1 + next(28));
+            ui.selMonth = (unsigned)shape.firstMonth;
+            ui.selYear = (unsigned)shape.firstYear;
+            ui.reservationServiceId = 1 + next(shape.services);
+            switch (next(4)) {
+            case 0:
+                id = NewReservation();
+                [[fallthrough]]; // a new record gets every field
+            case 1:
+                SetReservationName(id, "step");
+                SetReservationPeople(id, next(12));
+                SetReservationService(id);
+                SetReservationDate(id);
+                break;
+            case 2:
+                ui.currentReservationId = id;
+                DeleteReservation();
+                TouchReservation();
+                break;
+            default:
+                // Writes to the other tables come between, as the settings do.
+                ui.tableNumber = 1 + next(5);
+                SetTableNumber(1);
+                SetServiceName(2, "renamed");
+                break;
+            }
+        }
+        if (transaction == 1)
+            EXPECT_EQ(CommitStoreWrite(), 0);
+        else if (transaction == 2)
+            RollbackStoreWrite();
+        FreeReservationCache();
+        ExpectCacheEqualsAFreshReferenceLoad(days, shape.services);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(CachesReferenceTest, WritesThatTheStoreDidNotMakeAreSeenAfterTheDrop)
+{
+    OpenRandomStore(kShapes[0]);
+    std::vector<AskedDay> days = {{5, 2, 2024}, {6, 2, 2024}};
+    // Live reservations to write to.
+    std::vector<int> live(ReservationCache.ids + 2, ReservationCache.ids + 12);
+    auto set = [this](const char* what, int id) {
+        Sql(std::string("UPDATE RESERVATIONS SET ") + what + " WHERE id=" + std::to_string(id));
+    };
+
+    // A statement run directly on the connection, between two store writes.
+    SetReservationName(live[0], "store");
+    set("people=41, date='2024-02-05 00:00:00'", live[1]);
+    SetReservationName(live[2], "store");
+    FreeReservationCache();
+    ExpectCacheEqualsAFreshReferenceLoad(days, 4);
+    EXPECT_EQ(CachedPeople(live[1]), 41);
+
+    // One after the last store write.
+    SetReservationPeople(live[3], 3);
+    set("deleted=1", live[4]);
+    FreeReservationCache();
+    ExpectCacheEqualsAFreshReferenceLoad(days, 4);
+    EXPECT_EQ(CachedPeople(live[4]), -1);
+
+    // A trigger that writes another reservation with a store write.
+    Sql("CREATE TRIGGER also AFTER UPDATE OF name ON RESERVATIONS BEGIN "
+        "UPDATE RESERVATIONS SET people=42 WHERE id=" + std::to_string(live[5]) + "; END");
+    SetReservationName(live[6], "store");
+    FreeReservationCache();
+    ExpectCacheEqualsAFreshReferenceLoad(days, 4);
+    EXPECT_EQ(CachedPeople(live[5]), 42);
+    Sql("DROP TRIGGER also");
+
+    // Another program's commit.
+    SetReservationPeople(live[7], 2);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    std::string update = "UPDATE RESERVATIONS SET people=43 WHERE id=" + std::to_string(live[8]);
+    ASSERT_EQ(sqlite3_exec(other, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    FreeReservationCache();
+    ExpectCacheEqualsAFreshReferenceLoad(days, 4);
+    EXPECT_EQ(CachedPeople(live[8]), 43);
+}
+
+TEST_F(CachesReferenceTest, ACacheDroppedWithTheStoreClosedIsLoadedWholeFromTheNextStore)
+{
+    OpenRandomStore(kShapes[0]);
+    SetReservationPeople(3, 5);
+    CloseStore();
+    FreeReservationCache();
+    EXPECT_EQ(ReservationCache.loaded, 0);
+    // Another file entirely: nothing of the first may remain.
+    unlink(path.c_str());
+    ASSERT_EQ(OpenFreshStore(0), 0);
+    ExpectCacheEqualsAFreshReferenceLoad({}, 4);
+    EXPECT_EQ(ReservationCache.count, 2);
+}

@@ -1,0 +1,529 @@
+// The performance figures of the front desk with years of reservations, each
+// measured next to its yardstick in the same run: a store of 100,000 live
+// reservations over four years (plus 10,000 deleted), 4 services and 6 table
+// categories, made from a fixed seed in a temporary folder.
+//
+//   build/bench/bench_figures [runs] [load|rebuild|memory|paint|clicks|startup]
+//
+// A second argument measures that figure alone (for profiling).
+// Every figure is the median of repeated runs (default 21; the slow
+// yardsticks run fewer times), so that a machine busy with other work skews
+// it little; the ratios compare medians of the same run. The start-up figure
+// starts build/bench/bench_startup_probe and build/bench/bench_empty_window,
+// which must sit beside this program.
+#include "tests/reference/random_store.h"
+#include "tests/reference/reference_caches.h"
+
+#include "app/clicks.h"
+#include "app/paint.h"
+#include "app/startup.h"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+#include "seating/occupancy.h"
+#include "store/store.h"
+
+#include <algorithm>
+#include <malloc.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// The day the benchmark's store gives 80 reservations, and the month shown.
+enum { kBusyDay = 14, kBusyMonth = 3, kBusyYear = 2024 };
+
+static double NowMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Processor time of this thread: what a run costs whatever else the machine
+// is doing, next to the wall-clock time that the user waits.
+static double CpuMs(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Wall-clock and processor times of the runs of one measurement.
+struct Runs {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+struct Stopwatch {
+    double wall, cpu;
+};
+
+static Stopwatch StartStopwatch(void)
+{
+    Stopwatch watch = {NowMs(), CpuMs()};
+    return watch;
+}
+
+static void StopStopwatch(const Stopwatch& watch, Runs* runs)
+{
+    double cpu = CpuMs() - watch.cpu;
+    runs->wall.push_back(NowMs() - watch.wall);
+    runs->cpu.push_back(cpu);
+}
+
+static double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ===========================================================================
+// The report
+// ===========================================================================
+
+struct Figure {
+    const char* what;
+    double wall, cpu;     // medians of the measured runs, ms (or MB: wall only)
+    const char* against;  // what they are held against
+    double refWall, refCpu; // the yardstick's medians, or the limit
+    const char* target;
+    int met;              // judged on the wall-clock medians
+};
+
+static std::vector<Figure> figures;
+
+static void AddFigure(const char* what, const Runs& runs, const char* against, const Runs& reference,
+                      const char* target, int met)
+{
+    Figure f = {what, Median(runs.wall), Median(runs.cpu), against, Median(reference.wall),
+                Median(reference.cpu), target, met};
+    figures.push_back(f);
+    printf("  %-42s %8.2f ms (cpu %7.2f)   %s %8.2f ms (cpu %7.2f)   %s: %s\n", what, f.wall, f.cpu,
+           against, f.refWall, f.refCpu, target, met ? "met" : "NOT MET");
+    fflush(stdout);
+}
+
+// A figure held against a fixed limit.
+static void AddLimitFigure(const char* what, const Runs& runs, double limit, const char* target)
+{
+    Figure f = {what, Median(runs.wall), Median(runs.cpu), "limit", limit, limit, target,
+                Median(runs.wall) < limit};
+    figures.push_back(f);
+    printf("  %-42s %8.2f ms (cpu %7.2f)   limit %.0f ms: %s%s\n", what, f.wall, f.cpu, limit,
+           f.met ? "met" : "NOT MET", !f.met && f.cpu < limit ? " (met in cpu time)" : "");
+    fflush(stdout);
+}
+
+// ===========================================================================
+// Cache load against stepping the same rows
+// ===========================================================================
+
+static void FreeAllCaches(void)
+{
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    FreeReservationCache();
+}
+
+// A load of the whole of each cache: the kept arrays that would let the
+// reservation cache read only the rows written since are forgotten first.
+static void LoadCachesOnce(Runs* runs)
+{
+    FreeAllCaches();
+    ForgetStoreWrites();
+    Stopwatch watch = StartStopwatch();
+    LoadServiceCache();
+    LoadTableCategoryCache();
+    FirstReservationOn(1, kBusyDay, kBusyMonth, kBusyYear);
+    if (runs)
+        StopStopwatch(watch, runs);
+}
+
+// What SQLite itself takes to hand over the live reservations: one prepared
+// SELECT of the four cached columns, each row's values read once.
+static void StepRowsOnce(Runs* runs)
+{
+    Stopwatch watch = StartStopwatch();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(ui.db, "SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 ORDER BY id",
+                       -1, &statement, nullptr);
+    long long sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        sum += sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 1) +
+               sqlite3_column_int(statement, 2);
+        const unsigned char* date = sqlite3_column_text(statement, 3);
+        sum += date ? date[0] : 0;
+    }
+    sqlite3_finalize(statement);
+    StopStopwatch(watch, runs);
+    if (sum == 42)
+        printf(" ");
+}
+
+static void MeasureCacheLoad(int runs)
+{
+    Runs load, step;
+    LoadCachesOnce(nullptr); // warms the page cache for both
+    for (int i = 0; i < runs; i++) {
+        // Alternated, so that both see the same load of the machine.
+        LoadCachesOnce(&load);
+        StepRowsOnce(&step);
+    }
+    double ratio = Median(load.wall) / Median(step.wall);
+    AddFigure("load of the three caches", load, "SQLite stepping the rows", step, "<= 1.5x",
+              ratio <= 1.5);
+    printf("    ratio %.2f (cpu %.2f)\n", ratio, Median(load.cpu) / Median(step.cpu));
+
+    ReferenceFreeAllCaches();
+    double start = NowMs();
+    ReferenceLoadServiceCache();
+    ReferenceLoadTableCategoryCache();
+    ReferenceLoadReservationCache();
+    double described = NowMs() - start;
+    ReferenceFreeAllCaches();
+    printf("    for comparison, one load as first written (a statement per field): %.0f ms\n", described);
+}
+
+// ===========================================================================
+// Occupancy rebuild against the rebuild over linear scans
+// ===========================================================================
+
+static void MeasureRebuild(int runs)
+{
+    ui.viewMonth = kBusyMonth;
+    ui.viewYear = kBusyYear;
+    LoadCachesOnce(nullptr);
+    Runs fast, reference;
+    for (int i = 0; i < runs; i++) {
+        Stopwatch watch = StartStopwatch();
+        RebuildOccupancy();
+        StopStopwatch(watch, &fast);
+    }
+    ReferenceLoadServiceCache();
+    ReferenceLoadTableCategoryCache();
+    ReferenceLoadReservationCache();
+    int referenceRuns = runs < 3 ? runs : 3;
+    for (int i = 0; i < referenceRuns; i++) {
+        Stopwatch watch = StartStopwatch();
+        ReferenceRebuildOccupancy();
+        StopStopwatch(watch, &reference);
+        ReferenceFreeOccupancy();
+    }
+    ReferenceFreeAllCaches();
+    RebuildOccupancy();
+    double f = Median(fast.wall), r = Median(reference.wall);
+    AddFigure("RebuildOccupancy, caches loaded", fast, "linear scans", reference, ">= 100x, < 5 ms",
+              r >= 100 * f && f < 5);
+    printf("    %.0fx faster (cpu %.0fx)\n", r / f, Median(reference.cpu) / Median(fast.cpu));
+}
+
+// ===========================================================================
+// Memory of the caches
+// ===========================================================================
+
+static double HeapInUse(void)
+{
+    struct mallinfo2 info = mallinfo2();
+    return (double)(info.uordblks + info.hblkhd);
+}
+
+// The heap that loading the three caches takes, index included. The store is
+// closed and opened again first, so that no array of an earlier load is kept
+// for reuse, and its rows are read once, so that the engine's own page cache
+// is already full and does not count.
+static void MeasureMemory(const char* storePath)
+{
+    CloseStore();
+    FreeAllCaches();
+    if (OpenStoreAt(storePath) != 0) {
+        printf("  memory: cannot open the store again\n");
+        return;
+    }
+    Runs unused;
+    StepRowsOnce(&unused);
+    double before = HeapInUse();
+    LoadServiceCache();
+    LoadTableCategoryCache();
+    FirstReservationOn(1, kBusyDay, kBusyMonth, kBusyYear);
+    double after = HeapInUse();
+    double mb = (after - before) / (1024.0 * 1024.0);
+    Figure f = {"heap of the three caches", mb, 0, "limit", 10, 0, "< 10 MB", mb < 10};
+    figures.push_back(f);
+    printf("  %-42s %8.2f MB   limit 10 MB: %s\n", f.what, mb, f.met ? "met" : "NOT MET");
+    printf("    %d reservations cached; their four arrays alone take %.2f MB\n", ReservationCache.count,
+           ReservationCache.count * (3.0 * sizeof(int) + kDateTextSize) / (1024.0 * 1024.0));
+    RebuildOccupancy();
+}
+
+// ===========================================================================
+// Clicks and paints
+// ===========================================================================
+
+static void SetCanvas(unsigned width, unsigned height)
+{
+    ui.canvasWidth = width;
+    ui.canvasHeight = height;
+    ui.screenDc = nullptr;
+}
+
+// The middle of the first zone of a table whose payload passes the test.
+static int FindZone(const HitTable* table, int (*wanted)(int payload), int* x, int* y)
+{
+    for (int i = 0; i < table->count; i++) {
+        const HitZone* zone = &table->zones[i];
+        if (wanted(zone->payload)) {
+            *x = (zone->left + zone->right) / 2;
+            *y = (zone->top + zone->bottom) / 2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static int IsHeadingRow(int payload) { return payload < 0; }
+static int IsReservationRow(int payload) { return payload > 0; }
+static int IsAdd(int payload) { return payload == kCmdAdd; }
+static int IsModify(int payload) { return payload == kCmdModify; }
+static int IsDelete(int payload) { return payload == kCmdDelete; }
+
+// The day list of the busy day, painted, scrolled to its top.
+static void ShowBusyDay(void)
+{
+    ui.screen = Screen::Book;
+    ui.panel = Panel::DayList;
+    ui.scrollOffset = 0;
+    ui.selDay = kBusyDay;
+    ui.selMonth = kBusyMonth;
+    ui.selYear = kBusyYear;
+    PaintCanvas();
+}
+
+// Clicks at (x, y) and paints: the time to the end of that paint.
+static void ClickAndPaint(int x, int y, Runs* runs)
+{
+    Stopwatch watch = StartStopwatch();
+    HandleClick(x, y);
+    PaintCanvas();
+    StopStopwatch(watch, runs);
+}
+
+static int ReservationsOnBusyDay(void)
+{
+    int count = 0;
+    for (int s = 0; s < ServiceCache.count; s++)
+        for (int id = FirstReservationOn(ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear); id >= 0;
+             id = NextReservationOn(id, ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear))
+            count++;
+    return count;
+}
+
+static void MeasureBookPaint(int runs)
+{
+    SetCanvas(1920, 1080);
+    ShowBusyDay();
+    int shown = ReservationsOnBusyDay();
+    Runs paint;
+    for (int i = 0; i < runs; i++) {
+        Stopwatch watch = StartStopwatch();
+        PaintCanvas();
+        StopStopwatch(watch, &paint);
+    }
+    static char what[80];
+    snprintf(what, sizeof what, "paint, book screen, day of %d, 1920x1080", shown);
+    AddLimitFigure(what, paint, 8, "< 8 ms");
+}
+
+static void MeasureClicks(int runs)
+{
+    SetCanvas(1280, 800);
+    Runs add, modify, remove;
+    int x, y;
+    for (int i = 0; i < runs; i++) {
+        // A heading row opens the new-reservation panel of its service.
+        ShowBusyDay();
+        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y))
+            break;
+        HandleClick(x, y);
+        snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
+        ui.people = 1 + i % 6;
+        PaintCanvas();
+        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y))
+            break;
+        ClickAndPaint(x, y, &add);
+    }
+    for (int i = 0; i < runs; i++) {
+        ShowBusyDay();
+        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y))
+            break;
+        HandleClick(x, y);
+        snprintf(ui.commentText, sizeof ui.commentText, "changed %d", i);
+        ui.reservationEdited = 1;
+        PaintCanvas();
+        if (!FindZone(&ui.buttonZones, IsModify, &x, &y))
+            break;
+        ClickAndPaint(x, y, &modify);
+    }
+    for (int i = 0; i < runs; i++) {
+        ShowBusyDay();
+        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y))
+            break;
+        HandleClick(x, y);
+        PaintCanvas();
+        if (!FindZone(&ui.buttonZones, IsDelete, &x, &y))
+            break;
+        PlatformQueueAnswer(1);
+        ClickAndPaint(x, y, &remove);
+    }
+    if ((int)add.wall.size() < runs || (int)modify.wall.size() < runs || (int)remove.wall.size() < runs)
+        printf("  (some clicks found no button: %zu adds, %zu modifies, %zu deletes)\n", add.wall.size(),
+               modify.wall.size(), remove.wall.size());
+    AddLimitFigure("Add, click to painted, 1280x800", add, 30, "< 30 ms");
+    AddLimitFigure("Modify, click to painted, 1280x800", modify, 30, "< 30 ms");
+    AddLimitFigure("Delete (yes), click to painted, 1280x800", remove, 30, "< 30 ms");
+}
+
+// ===========================================================================
+// Start-up against an empty Qt window
+// ===========================================================================
+
+// Starts a program and waits for the line it prints at the end of its first
+// paint: the milliseconds from the start into runs (wall-clock, and the
+// processor time of the process); 0, or -1 when it did not paint.
+static int TimeToFirstPaint(const char* program, const char* argument, Runs* runs)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    char* argv[] = {(char*)program, (char*)argument, nullptr};
+    pid_t pid = 0;
+    double start = NowMs();
+    int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    int result = -1;
+    if (rc == 0) {
+        char line[64];
+        ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+        double elapsed = NowMs() - start;
+        // The program ends itself right after the line; what it used until
+        // then is its processor time.
+        struct rusage usage;
+        memset(&usage, 0, sizeof usage);
+        if (wait4(pid, nullptr, 0, &usage) < 0)
+            kill(pid, SIGKILL);
+        if (got > 0 && strncmp(line, "painted", 7) == 0) {
+            runs->wall.push_back(elapsed);
+            runs->cpu.push_back(usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 +
+                                usage.ru_stime.tv_sec * 1000.0 + usage.ru_stime.tv_usec / 1000.0);
+            result = 0;
+        }
+    }
+    close(pipeEnds[0]);
+    return result;
+}
+
+static void MeasureStartup(const char* benchDir, const char* storePath, int runs)
+{
+    char probe[1100], empty[1100];
+    snprintf(probe, sizeof probe, "%s/bench_startup_probe", benchDir);
+    snprintf(empty, sizeof empty, "%s/bench_empty_window", benchDir);
+    Runs program, bare;
+    for (int i = 0; i < runs; i++) {
+        if (TimeToFirstPaint(probe, storePath, &program) != 0 ||
+            TimeToFirstPaint(empty, storePath, &bare) != 0) {
+            printf("  start-up: %s or %s did not paint\n", probe, empty);
+            return;
+        }
+    }
+    double more = Median(program.wall) - Median(bare.wall);
+    AddFigure("start-up to the end of the first paint", program, "empty Qt window", bare,
+              "< 150 ms more", more < 150);
+    printf("    %.0f ms more (cpu %.0f ms more)\n", more, Median(program.cpu) - Median(bare.cpu));
+}
+
+// ===========================================================================
+// Main
+// ===========================================================================
+
+int main(int argc, char** argv)
+{
+    int runs = argc > 1 ? atoi(argv[1]) : 21;
+    if (runs < 1)
+        runs = 1;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsurePlatformApp(&argc, argv);
+    PlatformSetTextTable(0);
+    PlatformRecordUrls(1);
+
+    char dir[] = "/tmp/tablora-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr)
+        return 1;
+    char path[512];
+    snprintf(path, sizeof path, "%s/tablora.sql", dir);
+    char benchDir[1024];
+    snprintf(benchDir, sizeof benchDir, "%s", argv[0]);
+    char* slash = strrchr(benchDir, '/');
+    if (slash)
+        *slash = 0;
+    else
+        snprintf(benchDir, sizeof benchDir, ".");
+
+    printf("Making the store (fixed seed) in %s ...\n", path);
+    ResetUiState();
+    ui.language = 0;
+    RandomStoreShape shape = BenchmarkStoreShape();
+    if (OpenStoreAt(path) != 0 || FillRandomStore(&shape) != 0) {
+        printf("cannot make the store\n");
+        return 1;
+    }
+    CloseStore();
+    PlatformFixToday(kBusyDay, kBusyMonth, kBusyYear);
+    if (!StartDataAt(path)) {
+        printf("cannot open the store\n");
+        return 1;
+    }
+    LoadCachesOnce(nullptr);
+    printf("%d live reservations, %d services, %d table categories; medians of %d runs\n\n",
+           ReservationCache.count, ServiceCache.count, TableCategoryCache.count, runs);
+
+    const char* only = argc > 2 ? argv[2] : "";
+    if (!*only || strcmp(only, "load") == 0)
+        MeasureCacheLoad(runs);
+    if (!*only || strcmp(only, "rebuild") == 0)
+        MeasureRebuild(runs);
+    if (!*only || strcmp(only, "memory") == 0)
+        MeasureMemory(path);
+    if (!*only || strcmp(only, "paint") == 0)
+        MeasureBookPaint(runs);
+    if (!*only || strcmp(only, "clicks") == 0)
+        MeasureClicks(runs);
+    ShutDown();
+    if (!*only || strcmp(only, "startup") == 0)
+        MeasureStartup(benchDir, path, runs < 11 ? runs : 11);
+
+    int allMet = 1;
+    for (const Figure& f : figures)
+        allMet = allMet && f.met;
+    printf("\n%s\n", allMet ? "All targets met." : "Some targets NOT met.");
+    char cmd[600];
+    snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir);
+    if (system(cmd) != 0)
+        printf("could not remove %s\n", dir);
+    return allMet ? 0 : 2;
+}
