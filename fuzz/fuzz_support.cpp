@@ -60,12 +60,16 @@ void OpenScratchStore(void)
     // The engine keeps a store named ":memory:" in memory alone, which makes
     // an execution many times quicker than a file; OpenStoreAt still runs all
     // its steps, and the empty file it makes first lands in the scratch folder.
-    if (chdir(ScratchDir()) != 0) {
+    // The working directory is given back at once: libFuzzer reads its corpus
+    // by relative paths.
+    char cwd[1024];
+    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(ScratchDir()) != 0) {
         perror("chdir");
         abort();
     }
     ui.language = 0;
-    if (OpenStoreAt(":memory:") != 0) {
+    int opened = OpenStoreAt(":memory:");
+    if (chdir(cwd) != 0 || opened != 0) {
         fprintf(stderr, "cannot open the scratch store\n");
         abort();
     }

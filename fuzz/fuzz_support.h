@@ -8,7 +8,7 @@
 
 // Opens (once per process) a fresh store in memory through OpenStoreAt, with
 // the three tables and the seed rows (English services), and aborts when that
-// fails. Makes the scratch folder the working directory.
+// fails.
 void OpenScratchStore(void);
 // The scratch folder of this process (no trailing separator).
 const char* ScratchDir(void);
