@@ -15,9 +15,12 @@
 #include "seating/seating.h"
 #include "store/store.h"
 
+#include <atomic>
+#include <chrono>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <thread>
 
 class BadFileTest : public StoreTest {
 protected:
@@ -272,9 +275,87 @@ TEST_F(BadFileTest, StoreLockedThroughTheStartUpIsRefusedAndKeepsTheOtherWrites)
     EXPECT_EQ(QueryFile(path, "SELECT count(*) FROM sqlite_master WHERE name='SERVICES'"), "0");
 }
 
+// A store whose reservations table is missing and whose table categories
+// cannot be read: the start-up creates the missing table, then meets the
+// damaged one and is refused. The creation is undone with it, so that the
+// file is left exactly as it was found.
+TEST_F(BadFileTest, RefusedStartUpUndoesWhatItCreated)
+{
+    ASSERT_TRUE(SqlOnFile(path,
+        "PRAGMA page_size=1024;"
+        "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
+        "creation DATE,modification DATE,deleted BOOL);"
+        "CREATE TABLE SERVICES(id INTEGER PRIMARY KEY,name TEXT,creation DATE,modification DATE,"
+        "deleted BOOL);"));
+    for (int i = 0; i < 200; i++)
+        ASSERT_TRUE(SqlOnFile(path, "INSERT INTO RESOURCES(name,capacity,number,deleted) "
+                                    "values('table category with a long name " + std::to_string(i) +
+                                    "',4,2,0)"));
+    int root = atoi(QueryFile(path, "SELECT rootpage FROM sqlite_master WHERE name='RESOURCES'").c_str());
+    ASSERT_GT(root, 1);
+    std::string bytes = ReadFileBytes(path);
+    size_t page = (size_t)(root - 1) * 1024;
+    ASSERT_LT(page + 1024, bytes.size());
+    for (size_t i = 0; i < 12; i++)
+        bytes[page + i] = (char)0xEE; // the b-tree page header of the table
+    WriteFileBytes(path, bytes);
+
+    EXPECT_LT(OpenStoreAt(path.c_str()), 0);
+    CloseStore();
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_FALSE(FileExists(path + "-journal"));
+}
+
+// A start-up that is refused in a folder where the store did not exist
+// leaves no empty file behind for the next start to mistake for a store.
+TEST_F(BadFileTest, RefusedFirstStartLeavesNoFileBehind)
+{
+    // A folder named like the engine's journal: the first write cannot
+    // make its journal, so the new file's tables cannot be created.
+    std::string place = dir + "/fresh.sql";
+    ASSERT_EQ(mkdir((place + "-journal").c_str(), 0755), 0);
+    int result = OpenStoreAt(place.c_str());
+    CloseStore();
+    if (result < 0)
+        EXPECT_FALSE(FileExists(place));
+    else
+        EXPECT_TRUE(StoreTablesReadable(place));
+    rmdir((place + "-journal").c_str());
+}
+
 // ===========================================================================
 // While the program runs
 // ===========================================================================
+
+// Another program holds the write lock for a moment (a backup tool, a second
+// copy of the program): the write waits for it and lands instead of being lost.
+TEST_F(BadFileTest, WriteWaitsForAShortLockOfAnotherProgramAndLands)
+{
+    MakeStoreFile();
+    ASSERT_EQ(OpenStoreAt(path.c_str()), 0);
+    std::atomic<int> locked(0);
+    std::thread other([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE RESERVATIONS SET comment='other' WHERE id=4",
+                     nullptr, nullptr, nullptr);
+        locked = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    while (!locked)
+        std::this_thread::yield();
+
+    EXPECT_EQ(SetReservationName(3, "waited"), 0);
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(SetReservationPhone(3, "0601"), 0);
+    EXPECT_EQ(CommitStoreWrite(), 0);
+    other.join();
+    EXPECT_EQ(QueryText("SELECT name FROM RESERVATIONS WHERE id=3"), "waited");
+    EXPECT_EQ(QueryText("SELECT phone FROM RESERVATIONS WHERE id=3"), "0601");
+    EXPECT_EQ(QueryText("SELECT comment FROM RESERVATIONS WHERE id=4"), "other");
+}
 
 // The file is deleted while the program has it open: every later write fails
 // quietly (the engine knows its file is gone) rather than going to a file that
