@@ -4,6 +4,7 @@
 // Properties checked on every input:
 // - OpenStoreAt never crashes and always ends;
 // - a result of 0 leaves a file in which the three tables can be read;
+// - a file that is written to (a table was missing) is sound afterwards;
 // - a negative result leaves the file byte for byte as it was, and no journal
 //   beside it.
 // The first input byte picks the language of the seed services; the rest is
@@ -62,16 +63,37 @@ static unsigned char* ReadWholeFile(const char* path, size_t* size)
     return bytes;
 }
 
-// The three probes on a connection of its own, read only.
+// The store's own probes on a connection of its own, read only. (A complete
+// file whose rows are damaged further in still opens: nothing is written to
+// it, and the reads that meet the damage fail quietly.)
 static int TablesReadable(void)
 {
     sqlite3* db = nullptr;
     int ok = sqlite3_open_v2(storePath, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    static const char* const kProbes[] = {"SELECT * FROM RESERVATIONS", "SELECT * FROM RESOURCES",
-                                          "SELECT * FROM SERVICES"};
+    static const char* const kProbes[] = {"SELECT * FROM RESERVATIONS LIMIT 1",
+                                          "SELECT * FROM RESOURCES LIMIT 1",
+                                          "SELECT * FROM SERVICES LIMIT 1"};
     for (const char* probe : kProbes)
         if (ok && sqlite3_exec(db, probe, nullptr, nullptr, nullptr) != SQLITE_OK)
             ok = 0;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The engine's quick check of the whole file, on a connection of its own.
+static int FileSound(void)
+{
+    sqlite3* db = nullptr;
+    int ok = 0;
+    if (sqlite3_open_v2(storePath, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* verdict = sqlite3_column_text(statement, 0);
+            ok = verdict && strcmp((const char*)verdict, "ok") == 0;
+        }
+        sqlite3_finalize(statement);
+    }
     sqlite3_close(db);
     return ok;
 }
@@ -96,9 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (result == 0) {
         CHECK(TablesReadable());
+        size_t length = 0;
+        unsigned char* bytes = ReadWholeFile(storePath, &length);
+        CHECK(bytes != nullptr);
+        if (length != size - 1 || memcmp(bytes, data + 1, length) != 0)
+            CHECK(FileSound());
+        free(bytes);
     } else {
+        if (result >= 0)
+            fprintf(stderr, "OpenStoreAt gave %d\n", result);
         CHECK(result < 0);
-        fprintf(stderr, "OpenStoreAt gave %d\n", result);
         size_t length = 0;
         unsigned char* bytes = ReadWholeFile(storePath, &length);
         CHECK(bytes != nullptr);

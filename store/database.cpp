@@ -221,6 +221,19 @@ static int ProbeTable(const char* probe)
     return code == kEngineMissingTable ? 1 : -1;
 }
 
+// Whether the engine finds the file's structure sound. Asked only before the
+// opening writes into a file (a table is missing), so that a damaged file is
+// refused as it is instead of being written into; a new file is checked at
+// once, being empty.
+static int FileIsSound(void)
+{
+    char verdict[64] = "";
+    TextSink sink = {verdict, (int)sizeof verdict};
+    if (ExecStatement("PRAGMA quick_check", CopyTextColumn, &sink, nullptr) != 0)
+        return 0;
+    return strcmp(verdict, "ok") == 0;
+}
+
 // Probes each table and creates and seeds the missing ones: steps 5 to 7 of
 // the opening. 0, or the negative code of the first step that failed.
 static int ProbeAndSeedTables(void)
@@ -228,7 +241,11 @@ static int ProbeAndSeedTables(void)
     int probe = ProbeTable("SELECT * FROM RESERVATIONS LIMIT 1");
     if (probe < 0)
         return -2;
+    int checked = 0; // FileIsSound asked already
     if (probe == 1) {
+        if (!FileIsSound())
+            return -2;
+        checked = 1;
         if (ExecStatement(kCreateReservations, nullptr, nullptr, nullptr) != 0)
             return -3;
         if (ExecStatement(kSeedReservation1, nullptr, nullptr, nullptr) != 0)
@@ -241,6 +258,9 @@ static int ProbeAndSeedTables(void)
     if (probe < 0)
         return -5;
     if (probe == 1) {
+        if (!checked && !FileIsSound())
+            return -5;
+        checked = 1;
         if (ExecStatement(kCreateResources, nullptr, nullptr, nullptr) != 0)
             return -4;
         if (ExecStatement(kSeedDuo, nullptr, nullptr, nullptr) != 0)
@@ -255,6 +275,8 @@ static int ProbeAndSeedTables(void)
     if (probe < 0)
         return -5;
     if (probe == 1) {
+        if (!checked && !FileIsSound())
+            return -5;
         if (ExecStatement(kCreateServices, nullptr, nullptr, nullptr) != 0)
             return -4;
         if (ui.language == 0 || ui.language == 1) {
