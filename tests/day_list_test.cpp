@@ -61,16 +61,8 @@ TEST(ServiceHeadingTest, ReadsAsTheLanguageAndTheSeatingSay)
 
 // On an 800 x 500 canvas the list gets (538, 5, 795, 495): h19 465, U 46,
 // RH 23, HS 30, yS 61, dragTop 38.
-class DayListTest : public ScreenTest {
+class DayListTest : public MidJanuaryTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        OpenBook();
-        SetToday(15, 1, 2024);
-        Select(15, 1, 2024);
-        SetView(1, 2024);
-    }
 
     // Books n parties of `people` on service 1 of the selected day; the ids
     // continue after the two seed reservations.

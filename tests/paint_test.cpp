@@ -5,17 +5,7 @@
 
 namespace {
 
-class PaintTest : public ScreenTest {
-protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        OpenBook();
-        SetToday(15, 1, 2024);
-        Select(15, 1, 2024);
-        SetView(1, 2024);
-    }
-};
+class PaintTest : public MidJanuaryTest {};
 
 TEST_F(PaintTest, DrawNotificationRecordsTheCanvasAndPaints)
 {

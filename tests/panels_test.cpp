@@ -8,15 +8,11 @@
 
 namespace {
 
-class PanelsTest : public ScreenTest {
+class PanelsTest : public MidJanuaryTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        OpenBook();
-        SetToday(15, 1, 2024);
-        Select(15, 1, 2024);
-        SetView(1, 2024);
+        MidJanuaryTest::SetUp();
         ui.people = 2;
         ui.reservationServiceId = 1;
         strcpy(ui.serviceNameText, "12pm");

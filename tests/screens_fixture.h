@@ -136,3 +136,16 @@ protected:
         return l - 1;
     }
 };
+
+// The book open on 15 January 2024, today and selected, January shown first.
+class MidJanuaryTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        OpenBook();
+        SetToday(15, 1, 2024);
+        Select(15, 1, 2024);
+        SetView(1, 2024);
+    }
+};

@@ -8,17 +8,8 @@
 
 namespace {
 
-class SettingsTest : public ScreenTest {
+class SettingsTest : public MidJanuaryTest {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        OpenBook();
-        SetToday(15, 1, 2024);
-        Select(15, 1, 2024);
-        SetView(1, 2024);
-    }
-
     void TearDown() override
     {
         ui.inlineEditor.editWindow = nullptr;  // only ever a marker here
