@@ -128,9 +128,9 @@ TEST_F(RefusedSaveTest, StoreRemovedWhileTypingKeepsTheNewReservationOnScreen)
 
 // Paging with the calendar's arrow from January 1921 to December 2099, month
 // after month, shows each month with all its days and the next one after it.
-class PagingTest : public WindowTest {};
+class WholeWindowTest : public WindowTest {};
 
-TEST_F(PagingTest, PagingFrom1921To2099ShowsEveryMonthWithItsDays)
+TEST_F(WholeWindowTest, PagingFrom1921To2099ShowsEveryMonthWithItsDays)
 {
     PlatformFixToday(1, 1, 1921);
     OpenWindow();
@@ -151,6 +151,37 @@ TEST_F(PagingTest, PagingFrom1921To2099ShowsEveryMonthWithItsDays)
         ClickZone(ui.navZones, kCmdNextMonth);
         month = nextMonth;
         year = nextYear;
+    }
+}
+
+// The real window resized to a single pixel and to 4000 x 3000: it paints,
+// takes clicks and drags everywhere, and every hit table stays within its
+// capacity.
+TEST_F(WholeWindowTest, WindowOfOnePixelAndOfFourThousandTakesClicksAndDrags)
+{
+    std::string sql;
+    for (int i = 0; i < 60; i++)
+        sql += ReservationSql("guest " + std::to_string(i), 1 + i % 9, 1 + i % 4, "2024-03-14");
+    OpenWindow(sql);
+    const int sizes[][2] = {{1, 1}, {4000, 3000}, {3, 700}, {700, 3}, {800, 500}};
+    for (const auto& size : sizes) {
+        Window()->resize(size[0], size[1]);
+        Paint();
+        int w = Canvas()->width(), h = Canvas()->height();
+        const int points[][2] = {{0, 0}, {w / 2, h / 2}, {w - 1, h - 1}, {w * 5 / 6, h / 3}, {w / 4, h * 3 / 4}};
+        for (const auto& point : points) {
+            Click(point[0], point[1]);
+            Press(point[0], point[1]);
+            Move(point[0], point[1] - 40);
+            Release(point[0], point[1] - 40);
+            EXPECT_LE(ui.navZones.count, kNavZonesCapacity);
+            EXPECT_LE(ui.dayCells.count, kDayCellsCapacity);
+            EXPECT_LE(ui.buttonZones.count, kButtonZonesCapacity);
+            EXPECT_LE(ui.fieldZones.count, kFieldZonesCapacity);
+            EXPECT_LE(ui.rowZones.count, kRowZonesCapacity);
+            EXPECT_GE(ui.scrollOffset, 0);
+            EXPECT_LE(ui.scrollOffset, ui.scrollMax);
+        }
     }
 }
 
