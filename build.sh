@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsqlite3-dev libgtest-dev qt6-base-dev \
-libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig"
+libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev"
 
 install_missing() {
     missing=""

@@ -171,28 +171,36 @@ static void WriteReservationFields(int id)
 // and the disk is synced once per action. When no transaction can be started
 // (the file locked by another program) the action writes nothing.
 
+// When the store refuses an Add or a Modify (the file locked for longer than
+// the store waits, removed, damaged, or a write turned down), nothing of it is
+// stored and the panel stays open with everything the user typed, no cache
+// dropped: the user can try again, and nothing typed is lost.
+
 static void AddReservation(void)
 {
     CloseInlineEditor();
-    int id = BeginStoreWrite() == 0 ? NewReservation() : -1;
+    if (BeginStoreWrite() != 0)
+        return;
+    int id = NewReservation();
     if (id < 0) {
         RollbackStoreWrite();
-        ui.panel = Panel::DayList;
         return;
     }
     WriteReservationFields(id);
-    CommitStoreWrite();
+    if (CommitStoreWrite() != 0)
+        return;
     FinishReservationChange();
 }
 
 static void SaveReservation(void)
 {
     CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        WriteReservationFields(ui.currentReservationId);
-        TouchReservation();
-        CommitStoreWrite();
-    }
+    if (BeginStoreWrite() != 0)
+        return;
+    WriteReservationFields(ui.currentReservationId);
+    TouchReservation();
+    if (CommitStoreWrite() != 0)
+        return;
     FinishReservationChange();
 }
 

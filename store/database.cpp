@@ -3,8 +3,10 @@
 // readers through which every statement hands its rows back.
 //
 // Each table is probed by itself: a missing table is created and seeded, a
-// table that exists is never touched, even when it is empty. Engine messages
-// are released at once and never shown; the caller only sees a result code.
+// table that exists is never touched, even when it is empty. The opening
+// writes in one transaction, so a refused start-up leaves the file as it was.
+// Engine messages are released at once and never shown; the caller only sees
+// a result code.
 #include "store/store.h"
 
 #include "app/ui_state.h"
@@ -18,6 +20,11 @@
 // The engine's code for "no such table" and other plain SQL errors: the only
 // probe failure that means "create the table".
 enum { kEngineMissingTable = SQLITE_ERROR };
+
+// How long a statement waits for a lock held by another program before it
+// fails: long enough for a backup tool's copy or another program's save,
+// short enough that the front desk is not left waiting on a file held for good.
+enum { kBusyTimeoutMs = 3000 };
 
 // Room for the program's directory (511 characters at most) and the file name.
 enum { kStorePathCapacity = 1024 };
@@ -214,36 +221,31 @@ static int ProbeTable(const char* probe)
     return code == kEngineMissingTable ? 1 : -1;
 }
 
-int OpenStoreAt(const char* path)
+// Whether the engine finds the file's structure sound. Asked only before the
+// opening writes into a file (a table is missing), so that a damaged file is
+// refused as it is instead of being written into; a new file is checked at
+// once, being empty.
+static int FileIsSound(void)
 {
-    if (path == nullptr)
-        return -1;
-    CloseStore();
+    char verdict[64] = "";
+    TextSink sink = {verdict, (int)sizeof verdict};
+    if (ExecStatement("PRAGMA quick_check", CopyTextColumn, &sink, nullptr) != 0)
+        return 0;
+    return strcmp(verdict, "ok") == 0;
+}
 
-    // Only a missing file is created: an existing one, whatever it holds, is
-    // never truncated.
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        FILE* file = fopen(path, "w+b");
-        if (file == nullptr)
-            return -1;
-        fclose(file);
-    }
-
-    // Read-write, created if missing, as sqlite3_open does. The connection is
-    // only ever used from the user-interface thread, so it goes without the
-    // engine's per-call locking, which otherwise costs more than reading a
-    // row when the caches step through years of reservations.
-    if (sqlite3_open_v2(path, &ui.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return -1;
-
-    ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
-
+// Probes each table and creates and seeds the missing ones: steps 5 to 7 of
+// the opening. 0, or the negative code of the first step that failed.
+static int ProbeAndSeedTables(void)
+{
     int probe = ProbeTable("SELECT * FROM RESERVATIONS LIMIT 1");
     if (probe < 0)
         return -2;
+    int checked = 0; // FileIsSound asked already
     if (probe == 1) {
+        if (!FileIsSound())
+            return -2;
+        checked = 1;
         if (ExecStatement(kCreateReservations, nullptr, nullptr, nullptr) != 0)
             return -3;
         if (ExecStatement(kSeedReservation1, nullptr, nullptr, nullptr) != 0)
@@ -256,6 +258,9 @@ int OpenStoreAt(const char* path)
     if (probe < 0)
         return -5;
     if (probe == 1) {
+        if (!checked && !FileIsSound())
+            return -5;
+        checked = 1;
         if (ExecStatement(kCreateResources, nullptr, nullptr, nullptr) != 0)
             return -4;
         if (ExecStatement(kSeedDuo, nullptr, nullptr, nullptr) != 0)
@@ -270,6 +275,8 @@ int OpenStoreAt(const char* path)
     if (probe < 0)
         return -5;
     if (probe == 1) {
+        if (!checked && !FileIsSound())
+            return -5;
         if (ExecStatement(kCreateServices, nullptr, nullptr, nullptr) != 0)
             return -4;
         if (ui.language == 0 || ui.language == 1) {
@@ -281,6 +288,55 @@ int OpenStoreAt(const char* path)
         }
     }
     return 0;
+}
+
+int OpenStoreAt(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    CloseStore();
+
+    // Only a missing file is created: an existing one, whatever it holds, is
+    // never truncated.
+    struct stat info;
+    int createdHere = 0;
+    if (stat(path, &info) != 0) {
+        FILE* file = fopen(path, "w+b");
+        if (file == nullptr)
+            return -1;
+        fclose(file);
+        createdHere = 1;
+    }
+
+    // Read-write, created if missing, as sqlite3_open does. The connection is
+    // only ever used from the user-interface thread, so it goes without the
+    // engine's per-call locking, which otherwise costs more than reading a
+    // row when the caches step through years of reservations.
+    if (sqlite3_open_v2(path, &ui.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return -1;
+    // A file briefly locked by another program (a backup tool, a second copy
+    // of the program) makes a statement wait for it instead of failing.
+    sqlite3_busy_timeout(ui.db, kBusyTimeoutMs);
+
+    ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
+
+    // The probes, creations and seeds run in one transaction, so that a
+    // start-up refused part-way (a damaged table met after a missing one was
+    // created) leaves the file exactly as it was found. Nothing is written to
+    // a complete file: its transaction only reads.
+    int result = ExecStatement("BEGIN", nullptr, nullptr, nullptr) == 0 ? ProbeAndSeedTables() : -2;
+    if (result == 0 && ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0)
+        result = -4;
+    if (result != 0 && ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
+        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+    // A refused first start leaves no empty file for the next start to take
+    // for a store.
+    if (result != 0 && createdHere) {
+        CloseStore();
+        remove(path);
+    }
+    return result;
 }
 
 int OpenStore(void)

@@ -82,8 +82,9 @@ TEST_F(ClickWritesTest, AddWhoseCommentCannotBeWrittenStoresNoReservation)
     int before = Rows("RESERVATIONS");
     FillNewReservation("Half");
     ClickZone(ui.buttonZones, kCmdAdd);
-    // The panel goes back to the list as after any Add.
-    EXPECT_EQ(ui.panel, Panel::DayList);
+    // The refused Add keeps the panel open with what was typed.
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
+    EXPECT_STREQ(ui.nameText, "Half");
     EXPECT_EQ(Rows("RESERVATIONS"), before);
     EXPECT_EQ(FileInt("SELECT count(*) FROM RESERVATIONS WHERE name='Half' OR name='(NEW)'"), 0);
 }
@@ -93,11 +94,10 @@ TEST_F(ClickWritesTest, ModifyWhoseTouchFailsLeavesTheReservationAsItWas)
     OpenWithReservations(Refuse("RESERVATIONS", "modification"));
     ChangeReservation(3);
     ClickZone(ui.buttonZones, kCmdModify);
-    EXPECT_EQ(ui.panel, Panel::DayList);
+    // The refused Modify keeps the panel open for another try.
+    EXPECT_EQ(ui.panel, Panel::EditReservation);
     EXPECT_EQ(FileText("SELECT name||','||comment||','||people FROM RESERVATIONS WHERE id=3"),
               "Alice,window,2");
-    // The list shows what the file holds.
-    EXPECT_TRUE(HasZone(ui.rowZones, 3));
 }
 
 TEST_F(ClickWritesTest, DeleteWhoseTouchFailsLeavesTheReservationLive)
@@ -166,7 +166,7 @@ TEST_F(ClickWritesTest, NothingIsWrittenWhileAnotherProgramHoldsTheFile)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     FillNewReservation("Blocked");
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(Rows("RESERVATIONS"), before);

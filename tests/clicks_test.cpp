@@ -151,7 +151,7 @@ TEST_F(ClicksTest, AddStoresTheTypedReservationOnTheSelectedDay)
     EXPECT_TRUE(HasZone(ui.rowZones, id));
 }
 
-TEST_F(ClicksTest, AReservationThatCannotBeCreatedStoresNothingAndReturnsToTheList)
+TEST_F(ClicksTest, AReservationThatCannotBeCreatedStoresNothingAndKeepsThePanel)
 {
     OpenWindow("CREATE TRIGGER refuse BEFORE INSERT ON RESERVATIONS BEGIN SELECT RAISE(ABORT, 'full'); END;");
     int before = FileInt("SELECT count(*) FROM RESERVATIONS");
@@ -159,7 +159,8 @@ TEST_F(ClicksTest, AReservationThatCannotBeCreatedStoresNothingAndReturnsToTheLi
     ClickZone(ui.fieldZones, kFieldName);
     Type("Nobody");
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
+    EXPECT_STREQ(ui.nameText, "Nobody");
     EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
     EXPECT_EQ(FileInt("SELECT count(*) FROM RESERVATIONS"), before);
 }

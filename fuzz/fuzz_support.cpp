@@ -1,0 +1,105 @@
+// Shared set-up of the fuzz targets: one scratch store per process and an
+// input reader. Every target aborts (which libFuzzer reports with the input)
+// as soon as a property fails.
+#include "fuzz/fuzz_support.h"
+
+#include "app/ui_state.h"
+#include "seating/occupancy.h"
+#include "store/store.h"
+
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static char scratchDir[256];
+
+// Leaves no scratch folder behind: the targets keep nothing in it between
+// executions but the empty file that opening the store in memory makes.
+static void RemoveScratchDir(void)
+{
+    char path[300];
+    snprintf(path, sizeof path, "%s/:memory:", scratchDir);
+    unlink(path);
+    rmdir(scratchDir);
+}
+
+const char* ScratchDir(void)
+{
+    if (scratchDir[0] == 0) {
+        // A memory file system makes the engine's syncs cheap.
+        const char* base = getenv("TMPDIR");
+        if (base == nullptr)
+            base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        snprintf(scratchDir, sizeof scratchDir, "%s/tablora-fuzz-XXXXXX", base);
+        if (mkdtemp(scratchDir) == nullptr) {
+            perror("mkdtemp");
+            abort();
+        }
+        atexit(RemoveScratchDir);
+    }
+    return scratchDir;
+}
+
+void MustSql(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(ui.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        fprintf(stderr, "harness statement failed: %s: %s\n", sql, message ? message : "");
+        abort();
+    }
+    sqlite3_free(message);
+}
+
+void OpenScratchStore(void)
+{
+    if (ui.db != nullptr)
+        return;
+    ResetUiState();
+    // The engine keeps a store named ":memory:" in memory alone, which makes
+    // an execution many times quicker than a file; OpenStoreAt still runs all
+    // its steps, and the empty file it makes first lands in the scratch folder.
+    // The working directory is given back at once: libFuzzer reads its corpus
+    // by relative paths.
+    char cwd[1024];
+    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(ScratchDir()) != 0) {
+        perror("chdir");
+        abort();
+    }
+    ui.language = 0;
+    int opened = OpenStoreAt(":memory:");
+    if (chdir(cwd) != 0 || opened != 0) {
+        fprintf(stderr, "cannot open the scratch store\n");
+        abort();
+    }
+}
+
+void DropCaches(void)
+{
+    FreeOccupancy();
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    FreeReservationCache();
+}
+
+uint8_t ReadByte(InputReader* in)
+{
+    if (in->pos >= in->size)
+        return 0;
+    return in->data[in->pos++];
+}
+
+int ReadText(InputReader* in, char* out, int maxLength)
+{
+    int length = ReadByte(in);
+    if (length > maxLength)
+        length = maxLength;
+    int i = 0;
+    for (; i < length && in->pos < in->size; i++) {
+        uint8_t byte = ReadByte(in);
+        out[i] = (char)(byte ? byte : 1);
+    }
+    out[i] = 0;
+    return i;
+}

@@ -1,0 +1,30 @@
+// What the fuzz targets share: a store kept open for the whole run, held in
+// memory since a run executes millions of inputs, a scratch folder, and a
+// small reader of the input bytes.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Opens (once per process) a fresh store in memory through OpenStoreAt, with
+// the three tables and the seed rows (English services), and aborts when that
+// fails.
+void OpenScratchStore(void);
+// The scratch folder of this process (no trailing separator).
+const char* ScratchDir(void);
+// Runs SQL on ui.db and aborts the run when it fails: the harness's own
+// statements must never fail.
+void MustSql(const char* sql);
+// Drops the three caches and the occupancy grid, so the next use reloads.
+void DropCaches(void);
+
+// Reads the fuzz input front to back; past its end every read gives 0.
+struct InputReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+uint8_t ReadByte(InputReader* in);
+// Up to maxLength bytes of text with no NUL (NUL bytes become 1), terminated.
+// Its length comes from the input too.
+int ReadText(InputReader* in, char* out, int maxLength);

@@ -1,0 +1,225 @@
+// Fuzzes the seating of one service's day on arbitrary table categories and
+// reservations, stored in a real store and read back through the caches.
+//
+// Properties checked on every input:
+// - the call ends (libFuzzer's -timeout catches a walk that does not);
+// - the result is -1 exactly when a cached category holds a negative capacity
+//   or number; otherwise 0 or 1;
+// - totalSeats is the sum of capacity x number over the categories seated
+//   (the first kMaxCategories in id order), 0 <= freeSeats <= totalSeats, and
+//   freeSeats is 0 whenever the result is 1;
+// - reservationCount is the number of live reservations of the service that day;
+// - every table text ends within its 256-byte slot, names only capacities of
+//   categories that have tables, never more tables of a capacity than there
+//   are, and never more seats in all than were taken (totalSeats - freeSeats);
+// - with result 0 every party of 1 cover or more got at least its covers, and
+//   a party of less than 1 cover got nothing.
+#include "fuzz/fuzz_support.h"
+
+#include "app/ui_state.h"
+#include "seating/seating.h"
+#include "store/store.h"
+
+#include <limits.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { kMaxFuzzReservations = 40 };
+
+static const unsigned kDay = 5, kMonth = 3, kYear = 2024;
+
+#define CHECK(cond)                                                          \
+    do {                                                                     \
+        if (!(cond)) {                                                       \
+            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
+            abort();                                                         \
+        }                                                                    \
+    } while (0)
+
+// Binds a number column as a damaged or hand-edited file may hold it: mostly
+// a small integer, sometimes a text around one. Gives the value that the
+// store's decimal reading finds in it.
+static int BindNumber(InputReader* in, sqlite3_stmt* statement, int index)
+{
+    uint8_t form = ReadByte(in);
+    // Mostly within what the editors allow (1 to 99) and a little beyond on
+    // both sides; the walks cost the largest capacity times the parties, so
+    // larger values are kept rare to keep an execution short.
+    int number = (int)(ReadByte(in) % 106) - 3;
+    if ((form & 0x1F) == 0x1F)
+        number = number * 8;
+    char text[32];
+    switch (form >> 5) {
+    case 0:
+        snprintf(text, sizeof text, "%d abc", number); // the leading digits count
+        sqlite3_bind_text(statement, index, text, -1, SQLITE_TRANSIENT);
+        break;
+    case 1:
+        snprintf(text, sizeof text, " %d", number);
+        sqlite3_bind_text(statement, index, text, -1, SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_bind_int(statement, index, number);
+        break;
+    }
+    return number;
+}
+
+static void MustStep(sqlite3_stmt* statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        fprintf(stderr, "harness insert failed: %s\n", sqlite3_errmsg(ui.db));
+        abort();
+    }
+    sqlite3_reset(statement);
+}
+
+static sqlite3_stmt* MustPrepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "harness statement failed: %s\n", sqlite3_errmsg(ui.db));
+        abort();
+    }
+    return statement;
+}
+
+static int Sum(const char* slot, int* tablesPerCapacity, int capacityLimit, int* bad)
+{
+    int sum = 0;
+    const char* p = slot;
+    while (*p) {
+        char* end = nullptr;
+        long capacity = strtol(p, &end, 10);
+        if (end == p || capacity < 1 || capacity >= capacityLimit) {
+            *bad = 1;
+            return sum;
+        }
+        tablesPerCapacity[capacity]++;
+        sum += (int)capacity;
+        p = end;
+        if (*p == ',')
+            p++;
+    }
+    return sum;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    OpenScratchStore();
+    InputReader in = {data, size, 0};
+
+    MustSql("BEGIN");
+    MustSql("DELETE FROM RESOURCES");
+    MustSql("DELETE FROM RESERVATIONS");
+
+    // A few categories as a restaurant has them; now and then more than the
+    // seating takes.
+    uint8_t categoryByte = ReadByte(&in);
+    int categories = categoryByte >= 250 ? kMaxCategories + (categoryByte - 248) * 2
+                                         : categoryByte % 24;
+    static sqlite3_stmt* insertCategory = MustPrepare(
+        "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
+        "values('t',?1,?2,'','',?3)");
+    static sqlite3_stmt* insertReservation = MustPrepare(
+        "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
+        "modification,deleted) values('r',?1,'','',?2,?3,'','',?4)");
+    for (int i = 0; i < categories; i++) {
+        BindNumber(&in, insertCategory, 1);
+        BindNumber(&in, insertCategory, 2);
+        sqlite3_bind_int(insertCategory, 3, (ReadByte(&in) & 0x0F) == 0x0F);
+        MustStep(insertCategory);
+    }
+
+    int reservations = ReadByte(&in) % (kMaxFuzzReservations + 1);
+    int expectedCount = 0;
+    int covers[kMaxFuzzReservations];
+    for (int i = 0; i < reservations; i++) {
+        int value = BindNumber(&in, insertReservation, 1);
+        uint8_t where = ReadByte(&in);
+        int service = (where & 1) ? 2 : 1;
+        int otherDay = (where & 6) == 6;
+        int deleted = (where & 0x38) == 0x38;
+        int withTime = (where & 0xC0) == 0xC0; // the time of day plays no part
+        const char* date = otherDay ? "2024-03-06 00:00:00"
+                         : withTime ? "2024-03-05 19:30:00"
+                                    : "2024-03-05 00:00:00";
+        sqlite3_bind_int(insertReservation, 2, service);
+        sqlite3_bind_text(insertReservation, 3, date, -1, SQLITE_STATIC);
+        sqlite3_bind_int(insertReservation, 4, deleted);
+        MustStep(insertReservation);
+        if (service == 1 && !otherDay && !deleted)
+            covers[expectedCount++] = value;
+    }
+    MustSql("COMMIT");
+    DropCaches();
+
+    uint8_t ask = ReadByte(&in);
+    int totalSeats = -7, freeSeats = -7, reservationCount = -7;
+    char* texts = nullptr;
+    int result = ComputeSeating(1, kDay, kMonth, kYear, &totalSeats, &freeSeats,
+                                (ask & 1) ? &reservationCount : nullptr,
+                                (ask & 2) ? &texts : nullptr);
+
+    // What the caches hold now is what the seating saw.
+    LoadTableCategoryCache();
+    int anyNegative = 0;
+    long long expectedTotal = 0;
+    enum { kCapacityLimit = 2048 };
+    static int tablesAvailable[kCapacityLimit];
+    memset(tablesAvailable, 0, sizeof tablesAvailable);
+    for (int i = 0; i < TableCategoryCache.count; i++) {
+        int capacity = TableCategoryCache.capacities[i];
+        int number = TableCategoryCache.numbers[i];
+        if (capacity < 0 || number < 0)
+            anyNegative = 1;
+        if (i < kMaxCategories && capacity >= 0 && number >= 0) {
+            expectedTotal += (long long)capacity * number;
+            if (capacity < kCapacityLimit)
+                tablesAvailable[capacity] += number;
+        }
+    }
+
+    CHECK(result == -1 || result == 0 || result == 1);
+    CHECK((result == -1) == (anyNegative == 1));
+    if (result == -1) {
+        CHECK(texts == nullptr);
+        DropCaches();
+        return 0;
+    }
+    CHECK(expectedTotal <= INT_MAX);
+    CHECK(totalSeats == (int)expectedTotal);
+    CHECK(freeSeats >= 0 && freeSeats <= totalSeats);
+    if (result == 1)
+        CHECK(freeSeats == 0);
+    if (ask & 1)
+        CHECK(reservationCount == expectedCount);
+    if (!(ask & 2) || expectedCount == 0) {
+        CHECK(texts == nullptr);
+    } else {
+        CHECK(texts != nullptr);
+        static int tablesListed[kCapacityLimit];
+        memset(tablesListed, 0, sizeof tablesListed);
+        long long seatsListed = 0;
+        for (int i = 0; i < expectedCount; i++) {
+            const char* slot = texts + (size_t)i * kTableTextSize;
+            CHECK(memchr(slot, 0, kTableTextSize) != nullptr);
+            int bad = 0;
+            int sum = Sum(slot, tablesListed, kCapacityLimit, &bad);
+            CHECK(!bad);
+            seatsListed += sum;
+            if (covers[i] < 1)
+                CHECK(slot[0] == 0);
+            else if (result == 0 && strlen(slot) < kTableTextSize - 1)
+                CHECK(sum >= covers[i]);
+        }
+        for (int c = 0; c < kCapacityLimit; c++)
+            CHECK(tablesListed[c] <= tablesAvailable[c]);
+        CHECK(seatsListed <= (long long)totalSeats - (result == 0 ? freeSeats : 0));
+        free(texts);
+    }
+    DropCaches();
+    return 0;
+}
