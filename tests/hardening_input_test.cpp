@@ -129,25 +129,8 @@ TEST_F(HostileInputTest, HostileTextsComeBackUnchangedFromEveryField)
 {
     const std::string texts[] = {EveryByte(), QuotesAndFormats(), "", "'", "%", "\\", "\xff"};
     for (const std::string& text : texts) {
-        char buf[kTextCapacity];
-        ASSERT_EQ(SetReservationName(1, text.c_str()), 0);
-        ASSERT_EQ(SetReservationPhone(1, text.c_str()), 0);
-        ASSERT_EQ(SetReservationComment(1, text.c_str()), 0);
-        ASSERT_EQ(SetServiceName(2, text.c_str()), 0);
-        ASSERT_EQ(SetTableCategoryName(3, text.c_str()), 0);
-        int (*const reads[])(char*, int) = {GetReservationName, GetReservationPhone,
-                                            GetReservationComment};
-        for (auto read : reads) {
-            memset(buf, 'x', sizeof buf);
-            ASSERT_EQ(read(buf, 1), 0);
-            EXPECT_EQ(std::string(buf), text);
-        }
-        memset(buf, 'x', sizeof buf);
-        ASSERT_EQ(GetServiceName(buf, 2), 0);
-        EXPECT_EQ(std::string(buf), text);
-        memset(buf, 'x', sizeof buf);
-        ASSERT_EQ(GetTableCategoryName(buf, 3), 0);
-        EXPECT_EQ(std::string(buf), text);
+        SCOPED_TRACE(testing::PrintToString(text));
+        ExpectTextSurvivesEveryField(text);
     }
     // The statements that a quoted text might have broken did nothing else.
     EXPECT_EQ(QueryInt("SELECT count(*) FROM SERVICES"), 4);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "app/ui_state.h"
+#include "store/store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <string.h>
 #include <string>
 
 // The first column of the first row as text; "<none>" when there is no row.
@@ -37,4 +39,26 @@ inline std::string LocalDateText(void)
     char text[16];
     strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+// Writes `text` into the five text fields of a seeded store (reservation 1's
+// name, phone and comment, service 2, table category 3) through the store's
+// operations, and checks that each reads back byte for byte.
+inline void ExpectTextSurvivesEveryField(const std::string& text)
+{
+    ASSERT_EQ(SetReservationName(1, text.c_str()), 0);
+    ASSERT_EQ(SetReservationPhone(1, text.c_str()), 0);
+    ASSERT_EQ(SetReservationComment(1, text.c_str()), 0);
+    ASSERT_EQ(SetServiceName(2, text.c_str()), 0);
+    ASSERT_EQ(SetTableCategoryName(3, text.c_str()), 0);
+    struct Read { int (*read)(char*, int); int id; };
+    const Read reads[] = {{GetReservationName, 1}, {GetReservationPhone, 1},
+                          {GetReservationComment, 1}, {GetServiceName, 2},
+                          {GetTableCategoryName, 3}};
+    for (const Read& r : reads) {
+        char buf[kTextCapacity];
+        memset(buf, '#', sizeof buf);
+        EXPECT_EQ(r.read(buf, r.id), 0);
+        EXPECT_EQ(std::string(buf), text);
+    }
 }

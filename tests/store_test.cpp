@@ -269,29 +269,7 @@ TEST_F(StoreTest, TextsAreStoredAndReadBackExactly)
     ASSERT_EQ(OpenFreshStore(0), 0);
     for (const std::string& text : TextsThatMustSurvive()) {
         SCOPED_TRACE(testing::PrintToString(text));
-        char buf[kTextCapacity];
-
-        ASSERT_EQ(SetReservationName(1, text.c_str()), 0);
-        ASSERT_EQ(SetReservationPhone(1, text.c_str()), 0);
-        ASSERT_EQ(SetReservationComment(1, text.c_str()), 0);
-        ASSERT_EQ(SetServiceName(2, text.c_str()), 0);
-        ASSERT_EQ(SetTableCategoryName(3, text.c_str()), 0);
-
-        memset(buf, '#', sizeof buf);
-        EXPECT_EQ(GetReservationName(buf, 1), 0);
-        EXPECT_EQ(std::string(buf), text);
-        memset(buf, '#', sizeof buf);
-        EXPECT_EQ(GetReservationPhone(buf, 1), 0);
-        EXPECT_EQ(std::string(buf), text);
-        memset(buf, '#', sizeof buf);
-        EXPECT_EQ(GetReservationComment(buf, 1), 0);
-        EXPECT_EQ(std::string(buf), text);
-        memset(buf, '#', sizeof buf);
-        EXPECT_EQ(GetServiceName(buf, 2), 0);
-        EXPECT_EQ(std::string(buf), text);
-        memset(buf, '#', sizeof buf);
-        EXPECT_EQ(GetTableCategoryName(buf, 3), 0);
-        EXPECT_EQ(std::string(buf), text);
+        ExpectTextSurvivesEveryField(text);
 
         // The file holds the bytes themselves, not an escaped or re-encoded form.
         EXPECT_EQ(QueryText("SELECT name FROM SERVICES WHERE id=2"), text);
