@@ -215,6 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else if (result == 0 && strlen(slot) < kTableTextSize - 1)
                 CHECK(sum >= covers[i]);
         }
+        if (getenv("TABLORA_FUZZ_VERBOSE")) {
+            for (int i = 0; i < TableCategoryCache.count; i++)
+                fprintf(stderr, "category %d: capacity %d number %d\n", TableCategoryCache.ids[i],
+                        TableCategoryCache.capacities[i], TableCategoryCache.numbers[i]);
+            for (int i = 0; i < expectedCount; i++)
+                fprintf(stderr, "party %d of %d: %s\n", i, covers[i], texts + (size_t)i * kTableTextSize);
+            fprintf(stderr, "result %d total %d free %d\n", result, totalSeats, freeSeats);
+        }
         for (int c = 0; c < kCapacityLimit; c++)
             CHECK(tablesListed[c] <= tablesAvailable[c]);
         CHECK(seatsListed <= (long long)totalSeats - (result == 0 ? freeSeats : 0));
