@@ -71,15 +71,17 @@ static void SortCategoryList(CategoryList* list)
     }
 }
 
-// Appends text to a table slot, cutting it at the slot's last character.
+// Appends one table's text (",14") to a slot that has room for 255 characters.
 static void AppendToSlot(char* slot, const char* text)
 {
     if (!slot)
         return;
+    // A table whose number no longer fits whole is left out: a number cut
+    // short would name a table that was never taken.
     size_t used = strlen(slot);
-    while (*text && used < kTableTextSize - 1)
-        slot[used++] = *text++;
-    slot[used] = 0;
+    if (used + strlen(text) > kTableTextSize - 1)
+        return;
+    strcpy(slot + used, text);
 }
 
 // The combination walk from the largest capacity down. With take 0 it only

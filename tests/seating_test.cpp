@@ -156,6 +156,22 @@ TEST_F(SeatingTest, TableTextIsCutAtTwoHundredFiftyFiveCharacters)
     ::free(texts);
 }
 
+TEST_F(SeatingTest, TableTextNeverEndsInANumberCutShort)
+{
+    // 90 tables of 14 seats for a party of 1250: "14" and 83 more ",14" make
+    // 254 characters; the 85th table would not fit whole and is left out.
+    UseCategories({{14, 90}});
+    AddReservation(1, 1250, "2024-03-14");
+    char* texts = nullptr;
+    int total = 0, free = 0, count = 0;
+    ASSERT_EQ(ComputeSeating(1, 14, 3, 2024, &total, &free, &count, &texts), 0);
+    ASSERT_NE(texts, nullptr);
+    std::string text(texts);
+    EXPECT_EQ(text.size(), 254u);
+    EXPECT_EQ(text.substr(text.size() - 3), ",14");
+    ::free(texts);
+}
+
 TEST_F(SeatingTest, SeatingGoesOnWithoutTextsWhenTheirBlockCannotBeAllocated)
 {
     SKIP_WITHOUT_ALLOCATION_FAILURES();
