@@ -212,7 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             seatsListed += sum;
             if (covers[i] < 1)
                 CHECK(slot[0] == 0);
-            else if (result == 0 && strlen(slot) < kTableTextSize - 1)
+            // A text left out a table only when that table's ",NNNN" (at most
+            // 5 characters here) no longer fitted; short of that it lists the party's seats.
+            else if (result == 0 && strlen(slot) + 5 < kTableTextSize - 1)
                 CHECK(sum >= covers[i]);
         }
         if (getenv("TABLORA_FUZZ_VERBOSE")) {
