@@ -1,6 +1,6 @@
 // The three record caches: their contents, order and counts, the walk over a
 // service's reservations of one day, and dropping and rebuilding after writes.
-#include "tests/store_queries.h"
+#include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"

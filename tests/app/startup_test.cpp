@@ -2,7 +2,7 @@
 // makes today the selected and displayed date; a file that is not a database
 // shows text 133 and ends the program before the window is ever shown,
 // leaving the file as it was.
-#include "tests/window_fixture.h"
+#include "tests/platform/window_fixture.h"
 
 #include "app/startup.h"
 #include "seating/occupancy.h"

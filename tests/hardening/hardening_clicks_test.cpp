@@ -3,8 +3,8 @@
 // removed under the program, keeps the panel open with everything the user
 // typed, stores nothing of it and drops no cache, so that the user can simply
 // try again), and paging the calendar across the whole range of years.
-#include "tests/hardening_support.h"
-#include "tests/window_fixture.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/platform/window_fixture.h"
 
 #include "seating/calendar.h"
 #include "store/store.h"

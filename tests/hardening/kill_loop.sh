@@ -3,7 +3,7 @@
 # modifies and deletes reservations through its window, ROUNDS times (300 by
 # default), and checks the store after every kill. The test suite runs the
 # same test with a few rounds.
-#   tests/kill_loop.sh [ROUNDS] [BUILD_DIR]
+#   tests/hardening/kill_loop.sh [ROUNDS] [BUILD_DIR]
 set -e
 cd "$(dirname "$0")/.."
 rounds="${1:-300}"

@@ -2,8 +2,8 @@
 // to fail on purpose (a trigger that aborts it) leaves no half-written record,
 // whatever action and record kind, and a whole action syncs the disk as often
 // as one single write does.
-#include "tests/sync_counter.h"
-#include "tests/window_fixture.h"
+#include "tests/store/sync_counter.h"
+#include "tests/platform/window_fixture.h"
 
 #include "app/clicks.h"
 

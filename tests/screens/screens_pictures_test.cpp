@@ -1,7 +1,7 @@
 // Writes a picture of every screen and panel, in both languages, landscape
 // and portrait, to build/pictures/, so that the look of the whole program can
 // be checked by eye in one folder.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include <limits.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // The click actions, end to end: the real window, clicks on what the last
 // paint recorded, and their effect on the UI state and on the database file.
-#include "tests/window_fixture.h"
+#include "tests/platform/window_fixture.h"
 
 #include "app/clicks.h"
 #include "screens/day_sheet.h"

@@ -1,6 +1,6 @@
 // The reservation editor panels: field rows proportional to the panel, the
 // button column and which buttons show, in both orientations.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "screens/reservation_panels.h"
 

@@ -3,8 +3,8 @@
 // synced once per action. Failures are made on purpose with a trigger that
 // aborts one write; syncs are counted by a thin file layer under the engine
 // (tests/sync_counter.h).
-#include "tests/store_queries.h"
-#include "tests/sync_counter.h"
+#include "tests/store/store_queries.h"
+#include "tests/store/sync_counter.h"
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"

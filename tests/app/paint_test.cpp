@@ -1,7 +1,7 @@
 // The paint composer: the white canvas, the boxes that each screen and panel
 // gets in landscape (square included) and portrait windows, and which hit
 // tables a paint empties, fills or leaves alone.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The month calendar: cell geometry, occupancy bars and their colours, today,
 // the selected day and the hot spots, checked on the painted frame.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "screens/calendar_view.h"
 

@@ -1,6 +1,6 @@
 // The database file (creation, seeding, probing) and the record operations,
 // on real SQLite files in a temporary folder.
-#include "tests/store_queries.h"
+#include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"

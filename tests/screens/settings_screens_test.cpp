@@ -1,6 +1,6 @@
 // The settings screens: the menu's column of buttons, the lists with one row
 // per record, and the editors with the buttons that their state offers.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "screens/settings_screens.h"
 

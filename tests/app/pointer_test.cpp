@@ -2,7 +2,7 @@
 // release point; a press in the day list followed by a move is a drag that
 // scrolls the list and clicks nothing; a finger's tap forgives a little
 // movement, the mouse does not.
-#include "tests/window_fixture.h"
+#include "tests/platform/window_fixture.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

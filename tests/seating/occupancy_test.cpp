@@ -1,8 +1,8 @@
 // The occupancy grid of two months on a real store: slot layout, month
 // boundaries, the free percentage and what is left at zero.
 #include "seating/occupancy.h"
-#include "tests/alloc_failure.h"
-#include "tests/seating_fixture.h"
+#include "tests/seating/alloc_failure.h"
+#include "tests/seating/seating_fixture.h"
 
 using OccupancyTest = SeatingStoreTest;
 

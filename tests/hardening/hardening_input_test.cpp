@@ -4,8 +4,8 @@
 // hundreds of services and table categories, a day of 500 reservations, and
 // every month from 1921 to 2099. The store gives every text back unchanged,
 // every paint stays within the hit tables, and nothing crashes.
-#include "tests/hardening_support.h"
-#include "tests/store_queries.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
 #include "app/paint.h"

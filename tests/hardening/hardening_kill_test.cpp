@@ -13,7 +13,7 @@
 //
 // TABLORA_KILL_ROUNDS sets the number of kills (a few by default, so that the
 // suite stays quick); tests/kill_loop.sh runs it at length.
-#include "tests/hardening_support.h"
+#include "tests/hardening/hardening_support.h"
 #include "tests/test_support.h"
 
 #include "app/main_window.h"

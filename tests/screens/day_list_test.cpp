@@ -1,7 +1,7 @@
 // The day list: heading texts in both languages, rows and their zones, the
 // tables texts at the right, the scroll range and thumb, rows left out, the
 // Copy zone.
-#include "tests/screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "screens/day_list.h"
 

@@ -4,8 +4,8 @@
 // removed or replaced under the program. Each gives the start-up refusal or
 // the quiet failure of the one action, never a crash or a hang, and the file
 // is never left worse than it was.
-#include "tests/hardening_support.h"
-#include "tests/store_queries.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
 #include "app/paint.h"

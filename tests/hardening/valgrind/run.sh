@@ -5,7 +5,7 @@
 # visited, the window resized, and the window closed by its close box. Runs
 # in a private X server (Xvfb) driven by xdotool; needs valgrind, xvfb,
 # xdotool and libx11-dev.
-#   tests/valgrind/run.sh [BUILD_DIR]
+#   tests/hardening/valgrind/run.sh [BUILD_DIR]
 # Prints memcheck's summary and exits non-zero when memcheck found an error or
 # a leak (definitely or indirectly lost) outside the suppressions.
 set -e
@@ -16,7 +16,7 @@ build="${1:-build}"
 
 work="$(mktemp -d /tmp/tablora-valgrind-XXXXXX)"
 cp "$build/tablora" "$work/tablora"  # the store is made beside the program
-cc -O2 -o "$work/close_window" tests/valgrind/close_window.c -lX11
+cc -O2 -o "$work/close_window" tests/hardening/valgrind/close_window.c -lX11
 
 display=":$((60 + $$ % 30))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -28,7 +28,7 @@ sleep 1
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect --error-exitcode=99 --num-callers=30 \
-    --suppressions="$root/tests/valgrind/qt.supp" --gen-suppressions=all \
+    --suppressions="$root/tests/hardening/valgrind/qt.supp" --gen-suppressions=all \
     --log-file="$work/memcheck.log" "$work/tablora" &
 program=$!
 

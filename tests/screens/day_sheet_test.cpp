@@ -3,7 +3,7 @@
 // to the clipboard.
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
-#include "tests/seating_fixture.h"
+#include "tests/seating/seating_fixture.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 // The main window: its caption, icon, place and size, the canvas that covers
 // it, keys that do nothing, and what resizing and closing do to an edit in
 // progress.
-#include "tests/window_fixture.h"
+#include "tests/platform/window_fixture.h"
 
 #include "seating/occupancy.h"
 

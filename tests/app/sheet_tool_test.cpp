@@ -1,6 +1,6 @@
 // The tablora-sheet program, run as a user runs it: the built binary beside
 // the tests' folder, a store file made by the test, its output and exit status.
-#include "tests/seating_fixture.h"
+#include "tests/seating/seating_fixture.h"
 
 #include <limits.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Table assignment on a real store: the worked day of the seed categories,
 // the preference rules, the edge categories and the table texts.
-#include "tests/alloc_failure.h"
-#include "tests/seating_fixture.h"
+#include "tests/seating/alloc_failure.h"
+#include "tests/seating/seating_fixture.h"
 
 #include <string.h>
 
