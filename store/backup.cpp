@@ -84,8 +84,10 @@ static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE)
         return 0;
-    // A read error of the book shows on the source connection.
-    return sqlite3_errcode(source) != SQLITE_OK ? -1 : -2;
+    // The book is not a database, or a damaged one.
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+        return -1;
+    return -2;
 }
 
 int CopyBookChecked(const char* bookPath, const char* copyPath)

@@ -28,9 +28,7 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]\n"
-    "       tablora-sheet [--db FILE] --where\n"
-    "       tablora-sheet [--db FILE] --backup COPY\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | [--tables] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 enum { kTextCannotWriteCopy = 221 };
 

@@ -3,6 +3,7 @@
 #include "tests/platform/window_fixture.h"
 
 #include "app/clicks.h"
+#include "app/startup.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
 
@@ -449,7 +450,7 @@ TEST_F(ClicksTest, HelpOpensThePageOfTheInterfaceLanguage)
         EnterSettings(kCmdHelp);
         EXPECT_EQ(ui.screen, Screen::SettingsMenu);
         std::string url = PlatformLastUrl() ? PlatformLastUrl() : "";
-        EXPECT_EQ(url.rfind(kHelpSite, 0), 0u) << url;
+        EXPECT_EQ(url.rfind(HelpSite(), 0), 0u) << url;
         EXPECT_NE(url.find(c.path), std::string::npos) << url;
         delete dlg;
         dlg = nullptr;
