@@ -165,15 +165,17 @@ int main(int argc, char** argv)
         printf("cannot open the store\n");
         return 1;
     }
+    int firstId = FirstReservationId();
     for (int i = 0; i < runs; i++) {
         for (int withBackup = 0; withBackup < 2; withBackup++) {
             if (withBackup)
                 StartBackupThread(path, "backup failed:");
             double w = NowMs();
-            BeginStoreWrite();
-            SetReservationPeople(FirstReservationId(), 2 + i % 5);
-            CommitStoreWrite();
+            int stored = BeginStoreWrite() == 0 && SetReservationPeople(firstId, 2 + (2 * i + withBackup) % 7) == 0 &&
+                         CommitStoreWrite() == 0;
             (withBackup ? during : alone).push_back(NowMs() - w);
+            if (!stored)
+                printf("  a write %s a backup was not stored\n", withBackup ? "during" : "without");
             FinishBackupThread();
         }
     }

@@ -47,7 +47,7 @@ set(CPACK_PACKAGE_VENDOR "The Tablora developers")
 set(CPACK_PACKAGE_CONTACT "The Tablora developers <tablora@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reservation book for a restaurant's front desk")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A month calendar with one bar per service telling how full it is, the\n selected day's reservations with the tables an automatic seating gives\n each party, for a small touch screen or a mouse, in English or French.\n The book lives in the user's data folder and is backed up every day.")
+  "A month calendar with one bar per service telling how full it is, the\nselected day's reservations with the tables an automatic seating gives\neach party, for a small touch screen or a mouse, in English or French.\nThe book lives in the user's data folder and is backed up every day.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
