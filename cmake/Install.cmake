@@ -8,7 +8,10 @@ include(GNUInstallDirs)
 set(TABLORA_APP_ID org.example.tablora.Tablora)
 set(TABLORA_VERSION 1.0.0)
 
-install(TARGETS tablora tablora-sheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tablora-sheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tablora)
+  install(TARGETS tablora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 # The program finds its help pages at ../share/tablora/help from its own
 # folder (app/startup.cpp), with the layout of the source tree's help/.
 install(DIRECTORY help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tablora/help)

@@ -189,6 +189,37 @@ static int SurveyBackups(const char* dir, char* oldest, char* newest)
     return count;
 }
 
+// A copy that a process killed while writing it left behind: a dated name
+// followed by ".part" (or by its journal's ".part-journal"), older than the
+// newest backup, so that no backup still being written can be taken for one.
+static int IsDeadCopyName(const char* name, const char* newest)
+{
+    size_t length = strlen(name);
+    if (length <= kDatedNameLength)
+        return 0;
+    const char* rest = name + kDatedNameLength;
+    if (strcmp(rest, ".part") != 0 && strcmp(rest, ".part-journal") != 0)
+        return 0;
+    char stem[kDatedNameLength + 1];
+    memcpy(stem, name, kDatedNameLength);
+    stem[kDatedNameLength] = 0;
+    return IsDatedBackupName(stem) && strcmp(stem, newest) < 0;
+}
+
+static void RemoveDeadCopies(const char* dir, const char* newest)
+{
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return;
+    while (struct dirent* entry = readdir(folder)) {
+        char path[kBackupPathCapacity];
+        if (IsDeadCopyName(entry->d_name, newest) &&
+            snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) < (int)sizeof path)
+            unlink(path);
+    }
+    closedir(folder);
+}
+
 int PruneBackups(const char* dir, int keep)
 {
     int removed = 0;
@@ -197,8 +228,11 @@ int PruneBackups(const char* dir, int keep)
         int count = SurveyBackups(dir, oldest, newest);
         if (count < 0)
             return -1;
-        if (count <= keep)
+        if (count <= keep) {
+            if (count > 0)
+                RemoveDeadCopies(dir, newest);
             return removed;
+        }
         char path[kBackupPathCapacity];
         if (snprintf(path, sizeof path, "%s/%s", dir, oldest) >= (int)sizeof path || unlink(path) != 0)
             return removed;

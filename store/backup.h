@@ -36,8 +36,10 @@ void StampNow(BackupStamp* stamp);
 // (made 0700 when missing), then removes the oldest beyond kBackupsKept.
 // 0, or the negative code of CopyBookChecked (-4: no backups folder).
 int TakeDatedBackup(const char* bookPath, const BackupStamp* stamp);
-// Removes the oldest dated backups in dir until at most keep remain. Other
-// files are never touched. The number removed, or -1 when dir cannot be read.
+// Removes the oldest dated backups in dir until at most keep remain, and the
+// half-written copies (".part") that a killed process left, older than the
+// newest backup. Other files are never touched. The number of backups
+// removed, or -1 when dir cannot be read.
 int PruneBackups(const char* dir, int keep);
 // Whether a start-up backup is due: 1 when the backups folder holds none of
 // today's date, or when the book was changed after the newest backup (a

@@ -52,12 +52,18 @@ exec_line=$(sed -n 's/^Exec=//p' "$stage/share/applications/$id.desktop")
 program=$(echo "$exec_line" | cut -d' ' -f1)
 [ "$program" = tablora ] || fail "Exec is '$exec_line'"
 
+# A clean environment, as a new user's session gives, but for the
+# sanitizers' settings of a sanitizer build.
+clean_env() {
+    env -i PATH="$stage/bin:/usr/bin:/bin" XDG_RUNTIME_DIR="$tmp/runtime" \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+        ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} "$@"
+}
 run_staged() { # HOME LANG ARGS...: runs the staged program painting once
     home=$1
     lang=$2
     shift 2
-    env -i PATH="$stage/bin:/usr/bin:/bin" HOME="$home" LANG="$lang" QT_QPA_PLATFORM=offscreen \
-        XDG_RUNTIME_DIR="$tmp/runtime" "$program" --paint-once "$@"
+    clean_env HOME="$home" LANG="$lang" QT_QPA_PLATFORM=offscreen "$program" --paint-once "$@"
 }
 mkdir -m 0700 "$tmp/runtime"
 
@@ -84,7 +90,7 @@ for copy in "$backups"/tablora-*.sql; do
     [ "$(mode "$copy")" = 600 ] || fail "backup mode $(mode "$copy")"
 done
 
-where=$(env -i PATH="$stage/bin:/usr/bin:/bin" HOME="$home" tablora-sheet --where) || fail "tablora-sheet --where"
+where=$(clean_env HOME="$home" tablora-sheet --where) || fail "tablora-sheet --where"
 [ "$where" = "$book" ] || fail "tablora-sheet --where gives '$where'"
 
 # A French user: French texts from the program, the toolkit's own when its
@@ -96,7 +102,7 @@ out=$(run_staged "$fhome" fr_FR.UTF-8 2>"$tmp/err") || fail "the French staged p
 if [ -f /usr/share/qt6/translations/qtbase_fr.qm ]; then
     [ "$(field translated)" = 1 ] || fail "qtbase_fr.qm is installed but not loaded"
 fi
-sheet=$(env -i PATH="$stage/bin:/usr/bin:/bin" HOME="$fhome" LANG=fr_FR.UTF-8 tablora-sheet) ||
+sheet=$(clean_env HOME="$fhome" LANG=fr_FR.UTF-8 tablora-sheet) ||
     fail "French tablora-sheet"
 echo "$sheet" | grep -q "12H" || fail "the French book's sheet lacks the service 12H: $sheet"
 

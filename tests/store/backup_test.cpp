@@ -118,9 +118,14 @@ TEST_F(BackupTest, WhatCannotBeCopiedLeavesNoCopyAndTheSourceAsItWas)
 TEST_F(BackupTest, TheNewestThirtyDatedBackupsAreKeptAndNothingElseIsRemoved)
 {
     ASSERT_EQ(mkdir(backups.c_str(), 0700), 0);
-    const char* foreign[] = {"notes.txt", "tablora-before-the-move.sql", "tablora-2020-01-01-000000.sql.part"};
+    // Files of the user's, and a copy still being written by someone (newer
+    // than every backup), are kept; copies a killed process left are not.
+    const char* foreign[] = {"notes.txt", "tablora-before-the-move.sql", "tablora-2099-01-01-000000.sql.part"};
     for (const char* name : foreign)
         WriteFileBytes(backups + "/" + name, "keep me");
+    const char* dead[] = {"tablora-2024-01-20-093000.sql.part", "tablora-2024-01-20-093000.sql.part-journal"};
+    for (const char* name : dead)
+        WriteFileBytes(backups + "/" + name, "half a copy");
     // 35 backups over 35 days, taken out of order.
     for (int i = 0; i < 35; i++) {
         int day = (i * 13) % 35;  // every day once
@@ -138,6 +143,8 @@ TEST_F(BackupTest, TheNewestThirtyDatedBackupsAreKeptAndNothingElseIsRemoved)
     EXPECT_EQ(dated.back(), "tablora-2024-02-07-093034.sql");
     for (const char* name : foreign)
         EXPECT_EQ(ReadFileBytes(backups + "/" + name), "keep me") << name;
+    for (const char* name : dead)
+        EXPECT_FALSE(FileExists(backups + "/" + name)) << name;
     EXPECT_EQ(Mode(backups), 0700);
     EXPECT_EQ(Mode(backups + "/" + dated.back()), 0600);
 }
