@@ -262,6 +262,7 @@ static int gAnswers[kAnswerQueueCapacity];   // a ring: gAnswerFirst, gAnswerCou
 static int gAnswerFirst;
 static int gAnswerCount;
 static int gLastBoxText;
+static char gLastBoxPath[1024];   // the file named by the last error box, or empty
 
 void PlatformQueueAnswer(int yes)
 {
@@ -281,6 +282,7 @@ void PlatformResetBoxes(void)
     gAnswerFirst = 0;
     gAnswerCount = 0;
     gLastBoxText = 0;
+    gLastBoxPath[0] = 0;
 }
 
 // A box can be shown only by a widget application on a real display.
@@ -306,7 +308,6 @@ static QString BoxText(int textId)
 enum { kStartRowTextHeight = 21, kFingerSize = 44 };
 
 static int gBoxTextHeight = kStartRowTextHeight;
-static char gLastBoxPath[1024];
 
 void PlatformSetBoxTextHeight(int pixels)
 {
