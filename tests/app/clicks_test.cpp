@@ -1,8 +1,7 @@
 // The click actions, end to end: the real window, clicks on what the last
 // paint recorded, and their effect on the UI state and on the database file.
-#include "tests/platform/window_fixture.h"
+#include "tests/app/clicks_fixture.h"
 
-#include "app/clicks.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
 
@@ -15,30 +14,6 @@
 namespace {
 
 const char kToday[] = "2024-03-14";
-
-class ClicksTest : public WindowTest {
-protected:
-    // Two reservations today on 12pm (service 1): ids 3 and 4.
-    void OpenWithTwoReservations()
-    {
-        OpenWindow(ReservationSql("Alice", 2, 1, kToday, "0601", "window") +
-                   ReservationSql("Bob", 4, 1, kToday));
-    }
-
-    void OpenReservationRow(int id)
-    {
-        ASSERT_EQ(ui.panel, Panel::DayList);
-        ClickZone(ui.rowZones, id);
-        ASSERT_EQ(ui.panel, Panel::EditReservation);
-    }
-
-    void EnterSettings(int button)
-    {
-        ClickZone(ui.navZones, kCmdSettings);
-        ASSERT_EQ(ui.screen, Screen::SettingsMenu);
-        ClickZone(ui.buttonZones, button);
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Calendar
@@ -616,7 +591,9 @@ TEST_F(ClicksTest, ServiceIsAddedRenamedAndDeleted)
     EXPECT_FALSE(HasZone(ui.rowZones, 5));
 }
 
-TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
+// The store refuses the new rows: the editor stays open with what was typed,
+// as a refused reservation does, and says why.
+TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndKeepTheEditor)
 {
     OpenWindow("CREATE TRIGGER refuse_s BEFORE INSERT ON SERVICES BEGIN SELECT RAISE(ABORT, 'no'); END;"
                "CREATE TRIGGER refuse_t BEFORE INSERT ON RESOURCES BEGIN SELECT RAISE(ABORT, 'no'); END;");
@@ -625,9 +602,13 @@ TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
     ClickZone(ui.fieldZones, kFieldName);
     Type("late");
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editServiceId, -1);
+    EXPECT_EQ(ui.editServiceId, -2);
+    EXPECT_STREQ(ui.serviceNameEditText, "late");
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
     EXPECT_EQ(FileInt("SELECT count(*) FROM SERVICES"), 4);
+    ClickZone(ui.buttonZones, kCmdCancel); // Cancel of the editor
+    EXPECT_EQ(ui.editServiceId, -1);
 
     ClickZone(ui.buttonZones, kCmdCancel);
     EnterSettings(kCmdTables);
@@ -636,8 +617,11 @@ TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
     EXPECT_EQ(ui.editTableId, -1);
     ClickZone(ui.buttonZones, kCmdAdd);
     ClickPlus(kFieldCapacity);
+    PlatformResetBoxes();
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editTableId, -1);
+    EXPECT_EQ(ui.editTableId, -2);
+    EXPECT_EQ(ui.tableCapacity, 2);
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(FileInt("SELECT count(*) FROM RESOURCES"), 3);
 }
 
