@@ -59,12 +59,6 @@ static int StoredCovers(int people)
     return (int)p;
 }
 
-// Where a point lies on a spinner field: the widget that draws it knows.
-static SpinnerPart PartOfSpinner(const HitZone* zone, int x)
-{
-    return FindSpinnerPart(zone->right, x);
-}
-
 static void OpenEditorOnZone(char* target, const HitZone* zone)
 {
     OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
@@ -542,6 +536,9 @@ static void DoRow(int r)
 // [SECTION] Fields
 // ===========================================================================
 
+// Which box of a spinner field a click is in is the widgets' answer
+// (FindSpinnerPart): they draw the boxes.
+
 // The service spinner steps through the live services in cache order, so a
 // deleted service in between is skipped rather than a wall. At the first or
 // the last live service nothing changes.
@@ -574,7 +571,7 @@ static void DoReservationField(const HitZone* zone, int x)
         OpenEditorOnZone(ui.nameText, zone);
         break;
     case kFieldPeople:
-        switch (PartOfSpinner(zone, x)) {
+        switch (FindSpinnerPart(zone->right, x)) {
         case SpinnerPart::Minus:
             if ((unsigned)ui.people != 0)
                 ui.people--;
@@ -592,7 +589,7 @@ static void DoReservationField(const HitZone* zone, int x)
         OpenEditorOnZone(ui.phoneText, zone);
         break;
     case kFieldService:
-        switch (PartOfSpinner(zone, x)) {
+        switch (FindSpinnerPart(zone->right, x)) {
         case SpinnerPart::Minus: StepService(-1); break;
         case SpinnerPart::Plus: StepService(+1); break;
         case SpinnerPart::Value: break;
@@ -610,7 +607,7 @@ static void DoReservationField(const HitZone* zone, int x)
 static void StepTableValue(int* value, const HitZone* zone, int x)
 {
     CloseInlineEditor();
-    switch (PartOfSpinner(zone, x)) {
+    switch (FindSpinnerPart(zone->right, x)) {
     case SpinnerPart::Minus:
         if ((unsigned)*value > 1)
             (*value)--;
