@@ -20,11 +20,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum {
-    kTextCannotConnectToStore = 133,
-    kTextBackupFailed = 220,
-};
-
 static const char kBookName[] = "tablora.sql";
 static const char kWebHelpSite[] = "https://tablora.example.org";
 
@@ -126,9 +121,9 @@ int StartDataAt(const char* path)
         // Every failure of the store reads the same to the user, with the
         // file it tried, so that someone can look at it.
         if (gBookPath[0])
-            PlatformErrorBoxWithPath(kTextCannotConnectToStore, gBookPath);
+            PlatformErrorBoxWithPath(kTextCannotConnect, gBookPath);
         else
-            PlatformErrorBox(kTextCannotConnectToStore);
+            PlatformErrorBox(kTextCannotConnect);
         return 0;
     }
     gWritesAtOpen = CountBookWrites(ui.db);

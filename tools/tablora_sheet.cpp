@@ -30,8 +30,6 @@
 static const char kUsage[] =
     "usage: tablora-sheet [--db FILE] [--where | --backup COPY | [--tables] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
-enum { kTextCannotWriteCopy = 221 };
-
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
     int where;            // print the book's path only

@@ -296,5 +296,5 @@ TEST_F(SheetToolTest, BackupWritesACheckedCopyOfTheBookForItsOwnerAlone)
     const std::string nowhere = dir + "/no/such/folder/copy.sql";
     run = Run({"--db", path, "--backup", nowhere});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot write a checked copy of the database to: " + nowhere + "\n");
+    EXPECT_EQ(run.err, "Cannot write a checked copy of the reservation book to: " + nowhere + "\n");
 }

@@ -240,7 +240,7 @@ TEST_F(BackupTest, ABackupThatCannotBeWrittenAtCloseIsReportedAndNeverStopsAnyth
     testing::internal::CaptureStderr();
     ShutDown();
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("The backup of the database failed"), std::string::npos) << err;
+    EXPECT_NE(err.find("The backup of the reservation book failed"), std::string::npos) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
     EXPECT_EQ(ReadFileBytes(backups), "not a folder");
     EXPECT_EQ(QueryFile(path, "SELECT people FROM RESERVATIONS WHERE id=1"), "7");
