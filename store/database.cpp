@@ -15,7 +15,9 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The engine's code for "no such table" and other plain SQL errors: the only
 // probe failure that means "create the table".
@@ -301,10 +303,12 @@ int OpenStoreAt(const char* path)
     struct stat info;
     int createdHere = 0;
     if (stat(path, &info) != 0) {
-        FILE* file = fopen(path, "w+b");
-        if (file == nullptr)
+        // It holds guests' names and phone numbers: readable by its owner
+        // alone (the engine gives its journal the same mode).
+        int fd = open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
             return -1;
-        fclose(file);
+        close(fd);
         createdHere = 1;
     }
 
