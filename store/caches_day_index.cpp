@@ -1,0 +1,418 @@
+// The reservation cache's index by day and service, and the lookups that use
+// it.
+//
+// The occupancy grid asks for every day and service of two months, and a day
+// list paint asks twice per service: with years of reservations a scan of
+// the whole cache per question would freeze the front desk. So the cache gets
+// an index by (service, day, month, year) while it loads; the refresh after
+// the store's own writes changes it position by position.
+//
+// A date text matches a day exactly as the linear scan of the first version
+// matched it: the decimal numbers at characters 8, 5 and 0, an absent or
+// damaged field matching no day at all.
+//
+// Index of sections:
+//   [SECTION] Keys
+//   [SECTION] Building the index
+//   [SECTION] Changing one position
+//   [SECTION] Lookups
+#include "store/caches_internal.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+DayIndex ReservationDayIndex = {nullptr, nullptr, 0, 0, -1};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keys
+// ---------------------------------------------------------------------------
+
+// The decimal number that starts at `position` of a date text of `length`
+// characters, read up to the first non-digit; -1 when the text is shorter or
+// has no digit there, so that an empty or damaged date never matches a day.
+static int DateFieldAt(const char* text, int length, int position)
+{
+    if (length <= position)
+        return -1;
+    const char* p = text + position;
+    if (*p < '0' || *p > '9')
+        return -1;
+    int value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value < 100000)
+            value = value * 10 + (*p - '0');
+        p++;
+    }
+    return value;
+}
+
+// The length of a date text as far as the matching looks: the fields start
+// at characters 0, 5 and 8, so only whether the text reaches past 8 matters.
+static int MatchedLength(const char* text)
+{
+    int length = 0;
+    while (length < 9 && text[length] != 0)
+        length++;
+    return length;
+}
+
+DateKey DateKeyOfText(int serviceId, const char* text, int length)
+{
+    DateKey key;
+    key.serviceId = serviceId;
+    key.day = DateFieldAt(text, length, 8);
+    key.month = DateFieldAt(text, length, 5);
+    key.year = DateFieldAt(text, length, 0);
+    return key;
+}
+
+DateKey DateKeyAt(int position)
+{
+    const char* text = ReservationCache.dateTexts[position];
+    return DateKeyOfText(ReservationCache.serviceIds[position], text, MatchedLength(text));
+}
+
+int SameDateKey(const DateKey* a, const DateKey* b)
+{
+    return a->serviceId == b->serviceId && a->day == b->day && a->month == b->month &&
+           a->year == b->year;
+}
+
+unsigned HashDateKey(const DateKey* key)
+{
+    unsigned h = (unsigned)key->year;
+    h = h * 0x9E3779B1u + (unsigned)key->month;
+    h = h * 0x9E3779B1u + (unsigned)key->day;
+    h = h * 0x9E3779B1u + (unsigned)key->serviceId;
+    // Final mix so that neighbouring days spread over the whole table.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Building the index
+// ---------------------------------------------------------------------------
+
+// Slots of a new builder: enough for the days and services of a few years
+// before the first doubling.
+enum { kFirstSlotCount = 1024 };
+
+void FreeDayIndex(void)
+{
+    DayIndex& d = ReservationDayIndex;
+    free(d.nextSameDay);
+    free(d.dayHeads);
+    d.nextSameDay = nullptr;
+    d.dayHeads = nullptr;
+    d.headMask = 0;
+    d.slotsUsed = 0;
+    d.lastPosition = -1;
+}
+
+int BeginIndex(IndexBuilder* b, int room)
+{
+    b->slotCount = kFirstSlotCount;
+    b->used = 0;
+    b->slots = (BuildSlot*)malloc(b->slotCount * sizeof(BuildSlot));
+    b->next = (int*)AllocateCacheArray(room, sizeof(int));
+    if (b->slots == nullptr || b->next == nullptr) {
+        AbandonIndex(b);
+        return -1;
+    }
+    for (unsigned i = 0; i < b->slotCount; i++)
+        b->slots[i].head = -1;
+    return 0;
+}
+
+void AbandonIndex(IndexBuilder* b)
+{
+    free(b->slots);
+    free(b->next);
+    b->slots = nullptr;
+    b->next = nullptr;
+}
+
+// Puts every slot of `from` into `to` (empty, `mask` + 1 slots).
+static void RehashSlots(const BuildSlot* from, unsigned fromSlots, BuildSlot* to, unsigned mask)
+{
+    for (unsigned i = 0; i <= mask; i++)
+        to[i].head = -1;
+    for (unsigned i = 0; i < fromSlots; i++) {
+        if (from[i].head < 0)
+            continue;
+        unsigned s = HashDateKey(&from[i].key) & mask;
+        while (to[s].head >= 0)
+            s = (s + 1) & mask;
+        to[s] = from[i];
+    }
+}
+
+int AddToIndex(IndexBuilder* b, int position, const DateKey* key)
+{
+    b->next[position] = -1;
+    unsigned mask = b->slotCount - 1;
+    unsigned s = HashDateKey(key) & mask;
+    while (b->slots[s].head >= 0 && !SameDateKey(&b->slots[s].key, key))
+        s = (s + 1) & mask;
+    if (b->slots[s].head >= 0) {
+        TABLORA_ASSERT(b->slots[s].tail < position && "positions are added in ascending order");
+        b->next[b->slots[s].tail] = position;
+        b->slots[s].tail = position;
+        return 0;
+    }
+    b->slots[s].key = *key;
+    b->slots[s].head = position;
+    b->slots[s].tail = position;
+    b->used++;
+    if (b->used * 2 <= b->slotCount)
+        return 0;
+    // Kept at most half full, so that a probe ends after a slot or two.
+    BuildSlot* larger = (BuildSlot*)malloc(2 * b->slotCount * sizeof(BuildSlot));
+    if (larger == nullptr)
+        return -1;
+    RehashSlots(b->slots, b->slotCount, larger, 2 * b->slotCount - 1);
+    free(b->slots);
+    b->slots = larger;
+    b->slotCount *= 2;
+    return 0;
+}
+
+int FinishIndex(IndexBuilder* b, int count)
+{
+    TABLORA_ASSERT((b->slotCount & (b->slotCount - 1)) == 0 && "the probe masks the hash with slots - 1");
+    TABLORA_ASSERT(b->used * 2 <= b->slotCount && "the table is kept at most half full, so probes end");
+    int* heads = (int*)malloc(b->slotCount * sizeof(int));
+    if (heads == nullptr) {
+        AbandonIndex(b);
+        return -1;
+    }
+    for (unsigned i = 0; i < b->slotCount; i++)
+        heads[i] = b->slots[i].head;
+    free(b->slots);
+    b->slots = nullptr;
+    TrimCacheArray((void**)&b->next, count, sizeof(int));
+    FreeDayIndex();
+    DayIndex& d = ReservationDayIndex;
+    d.nextSameDay = b->next;
+    d.dayHeads = heads;
+    d.headMask = b->slotCount - 1;
+    d.slotsUsed = b->used;
+    b->next = nullptr;
+    return 0;
+}
+
+int BuildDayIndex(void)
+{
+    IndexBuilder b;
+    int count = ReservationCache.count;
+    if (BeginIndex(&b, count) != 0)
+        return -1;
+    for (int p = 0; p < count; p++) {
+        DateKey key = DateKeyAt(p);
+        if (AddToIndex(&b, p, &key) != 0) {
+            AbandonIndex(&b);
+            return -1;
+        }
+    }
+    return FinishIndex(&b, count);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Changing one position
+// ---------------------------------------------------------------------------
+
+// The slot of the head table that holds the chain of that key, -1 when the
+// key has none.
+static int ChainSlotOf(const DateKey* key)
+{
+    const DayIndex& d = ReservationDayIndex;
+    unsigned s = HashDateKey(key) & d.headMask;
+    while (d.dayHeads[s] != kEmptySlot) {
+        int head = d.dayHeads[s];
+        if (head >= 0) {
+            DateKey headKey = DateKeyAt(head);
+            if (SameDateKey(&headKey, key))
+                return (int)s;
+        }
+        s = (s + 1) & d.headMask;
+    }
+    return -1;
+}
+
+void UnlinkPosition(int p)
+{
+    DayIndex& d = ReservationDayIndex;
+    DateKey key = DateKeyAt(p);
+    int slot = ChainSlotOf(&key);
+    TABLORA_ASSERT(slot >= 0 && "the entry at p still holds the key it was indexed under");
+    int* next = d.nextSameDay;
+    int head = d.dayHeads[slot];
+    if (head == p) {
+        d.dayHeads[slot] = next[p] >= 0 ? next[p] : kFreedSlot;
+    } else {
+        int q = head;
+        while (next[q] >= 0 && next[q] != p)
+            q = next[q];
+        TABLORA_ASSERT(next[q] == p && "p is in the chain of its key");
+        next[q] = next[p];
+    }
+    next[p] = -1;
+}
+
+int LinkPosition(int p)
+{
+    DayIndex& d = ReservationDayIndex;
+    DateKey key = DateKeyAt(p);
+    int* next = d.nextSameDay;
+    int slot = ChainSlotOf(&key);
+    if (slot >= 0) {
+        int head = d.dayHeads[slot];
+        if (p < head) {
+            next[p] = head;
+            d.dayHeads[slot] = p;
+            return 0;
+        }
+        int q = head;
+        while (next[q] >= 0 && next[q] < p)
+            q = next[q];
+        next[p] = next[q];
+        next[q] = p;
+        return 0;
+    }
+    // A new chain: the first freed slot on the probe, else the empty one
+    // that ends it.
+    next[p] = -1;
+    unsigned s = HashDateKey(&key) & d.headMask;
+    while (d.dayHeads[s] >= 0)
+        s = (s + 1) & d.headMask;
+    if (d.dayHeads[s] == kEmptySlot)
+        d.slotsUsed++;
+    d.dayHeads[s] = p;
+    return d.slotsUsed * 2 > d.headMask + 1 ? -1 : 0;
+}
+
+int ShiftIndexUp(int p, int count)
+{
+    TABLORA_ASSERT(p >= 0 && p < count && "the entry inserted at p is counted already");
+    DayIndex& d = ReservationDayIndex;
+    if (GrowCacheArray((void**)&d.nextSameDay, count, sizeof(int)) != 0)
+        return -1;
+    int* next = d.nextSameDay;
+    memmove(next + p + 1, next + p, (size_t)(count - 1 - p) * sizeof(int));
+    next[p] = -1;
+    for (int i = 0; i < count; i++)
+        if (next[i] >= p)
+            next[i]++;
+    for (unsigned s = 0; s <= d.headMask; s++)
+        if (d.dayHeads[s] >= p)
+            d.dayHeads[s]++;
+    return 0;
+}
+
+void ShiftIndexDown(int p, int count)
+{
+    TABLORA_ASSERT(p >= 0 && p <= count && "the entry removed at p is no longer counted");
+    DayIndex& d = ReservationDayIndex;
+    int* next = d.nextSameDay;
+    memmove(next + p, next + p + 1, (size_t)(count - p) * sizeof(int));
+    for (int i = 0; i < count; i++)
+        if (next[i] > p)
+            next[i]--;
+    for (unsigned s = 0; s <= d.headMask; s++)
+        if (d.dayHeads[s] > p)
+            d.dayHeads[s]--;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Lookups
+// ---------------------------------------------------------------------------
+
+// First position of the reservations of that service on that day, -1 when
+// there is none.
+static int FirstPositionOn(const DateKey* key)
+{
+    int slot = ChainSlotOf(key);
+    return slot >= 0 ? ReservationDayIndex.dayHeads[slot] : -1;
+}
+
+// Position of a cached id among positions 0 to limit - 1, -1 when absent.
+// Ids are ascending, so a binary search finds it; the position last handed
+// out is tried first, since callers walk a day and ask for covers one
+// reservation after the other.
+static int PositionOfId(int id, int limit)
+{
+    int last = ReservationDayIndex.lastPosition;
+    if (last >= 0 && last < limit && ReservationCache.ids[last] == id)
+        return last;
+    int low = 0, high = limit - 1;
+    while (low <= high) {
+        int middle = low + (high - low) / 2;
+        int value = ReservationCache.ids[middle];
+        if (value == id)
+            return middle;
+        if (value < id)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+// The id at a position of the cache, remembered for the next lookup; -1 for
+// no position.
+static int IdAtPosition(int position)
+{
+    if (position < 0)
+        return -1;
+    TABLORA_ASSERT(position < ReservationCache.count && "the index holds positions of the cache");
+    ReservationDayIndex.lastPosition = position;
+    return ReservationCache.ids[position];
+}
+
+int FirstReservationOn(int serviceId, int day, int month, int year)
+{
+    if (LoadReservationCache() != 0)
+        return -3;
+    TABLORA_ASSERT(ReservationDayIndex.dayHeads != nullptr && "a loaded cache has its index");
+    DateKey key = {serviceId, day, month, year};
+    return IdAtPosition(FirstPositionOn(&key));
+}
+
+int NextReservationOn(int previousId, int serviceId, int day, int month, int year)
+{
+    if (!ReservationCache.loaded)
+        return -1;
+    TABLORA_ASSERT(ReservationDayIndex.nextSameDay != nullptr && "a loaded cache has its index");
+    // The last position has no successor, so it is not searched.
+    int position = PositionOfId(previousId, ReservationCache.count - 1);
+    if (position < 0)
+        return -1;
+    DateKey key = {serviceId, day, month, year};
+    DateKey previousKey = DateKeyAt(position);
+    const int* next = ReservationDayIndex.nextSameDay;
+    if (SameDateKey(&previousKey, &key)) {
+        TABLORA_ASSERT((next[position] < 0 || next[position] > position) &&
+                       "a chain runs in ascending position, so a walk ends");
+        return IdAtPosition(next[position]);
+    }
+    // A previous id of another day or service: the first of the asked day
+    // that comes after it.
+    int p = FirstPositionOn(&key);
+    while (p >= 0 && p <= position)
+        p = next[p];
+    return IdAtPosition(p);
+}
+
+int CachedPeople(int reservationId)
+{
+    if (!ReservationCache.loaded || ReservationCache.count == 0)
+        return -1;
+    int position = PositionOfId(reservationId, ReservationCache.count);
+    if (position < 0)
+        return -1;
+    return ReservationCache.covers[position];
+}
