@@ -12,8 +12,14 @@
 // changes at most one row and is counted; any other change on this connection
 // (a statement run directly, a trigger that writes elsewhere) makes the
 // counter differ, and another program's commit changes the file's data
-// version. In any such case, or when too many ids were written, the kept
-// arrays are filled again from every row.
+// version. Some changes the counter cannot tell apart from the store's own
+// write, so a file whose schema holds a trigger (or whose schema changed
+// since the load) is always loaded whole, and so is a cache read inside a
+// write transaction that was rolled back. The rows and the data version
+// they are compared with later are read in one read of the file, so that
+// no commit of another program can fall between them. In any such case, or
+// when too many ids were written, the kept arrays are filled again from every
+// row.
 //
 // The states, and the function behind each move:
 //
@@ -30,11 +36,16 @@
 //   LOADED   -> KEPT      FreeReservationCache with the store open (kept).
 //   KEPT     -> LOADED    LoadReservationCache: RefreshKeptReservations reads
 //                         again only the rows the tracker names (refreshed);
-//                         when the tracker has given up, LoadAllReservations
-//                         fills the kept arrays from every row (reloaded whole).
+//                         when the tracker does not know every change,
+//                         LoadAllReservations fills the kept arrays from
+//                         every row (reloaded whole).
 //   LOADED, KEPT -> UNLOADED
 //                         FreeReservationCache with the store closed, or
 //                         DiscardReservationCache.
+//
+// The tracker gives up (NoteWriteStarting, NoteWriteDone, NoteStoreWriteEnded,
+// ForgetStoreWrites) whenever a change escapes it; the next load then reloads
+// whole.
 //
 // Index of sections:
 //   [SECTION] The write tracker
@@ -57,38 +68,62 @@ void (*ReservationLoadHook)(void);
 
 enum { kTrackedIdsCapacity = 256 };
 
+// What the next load compares with the file before it trusts the kept
+// arrays, read in the same read of the file as the rows.
+struct FileState {
+    int dataVersion;   // changes when another connection commits
+    int schemaVersion; // changes when a table, index or trigger is made or dropped
+    int hasTriggers;   // 1 when the schema holds a trigger
+};
+
 struct WriteTracker {
     int tracking;       // 1 while every change since the last load is known
     sqlite3* db;        // the connection the load read from
     int changesSeen;    // its change counter after the last known write
-    int dataVersion;    // the file's data version at the load
+    FileState file;     // the file as the load read it
+    int insideWrite;    // 1 when the load read inside a write transaction not yet ended
     int idCount;        // entries of ids
     int ids[kTrackedIdsCapacity]; // reservations written since the load
 };
 static WriteTracker tracker;
 
-// The file's data version, which changes when another connection commits;
-// -1 when it cannot be read.
-static int ReadDataVersion(void)
+// The single integer of a statement such as a PRAGMA; -1 when it fails.
+static int ReadOneInt(const char* sql)
 {
-    sqlite3_stmt* statement = PrepareCacheSelect("PRAGMA data_version");
-    int version = -1;
+    sqlite3_stmt* statement = PrepareCacheSelect(sql);
+    int value = -1;
     if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int(statement, 0);
+        value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
-    return version;
+    return value;
 }
 
-static void StartTrackingWrites(void)
+// Reads the state of the file. The data version comes first: its read starts
+// the read of the file, and the engine counts another connection's commit
+// when a read starts. 0, or -1 when any part cannot be read.
+static int ReadFileState(FileState* state)
+{
+    state->dataVersion = ReadOneInt("PRAGMA data_version");
+    state->schemaVersion = ReadOneInt("PRAGMA schema_version");
+    state->hasTriggers = ReadOneInt("SELECT count(*)>0 FROM sqlite_master WHERE type='trigger'");
+    return state->dataVersion >= 0 && state->schemaVersion >= 0 && state->hasTriggers >= 0 ? 0 : -1;
+}
+
+// Starts following the store's writes from a load that read `state`. A file
+// with a trigger is never followed: a trigger may write a reservation and
+// leave the row the store addressed alone, and the change counter then shows
+// one row changed, as for a plain write.
+static void StartTrackingWrites(const FileState* state)
 {
     tracker.tracking = 0;
     tracker.idCount = 0;
-    if (ui.db == nullptr)
+    if (ui.db == nullptr || state->hasTriggers)
         return;
     tracker.db = ui.db;
     tracker.changesSeen = sqlite3_total_changes(ui.db);
-    tracker.dataVersion = ReadDataVersion();
-    tracker.tracking = tracker.dataVersion >= 0;
+    tracker.file = *state;
+    tracker.insideWrite = !sqlite3_get_autocommit(ui.db);
+    tracker.tracking = 1;
 }
 
 void NoteWriteStarting(void)
@@ -119,9 +154,20 @@ void NoteWriteDone(int reservationTable, int id)
     tracker.ids[tracker.idCount++] = id;
 }
 
+void NoteStoreWriteEnded(int rolledBack)
+{
+    // A rollback undoes writes that the tracker noted (their rows are read
+    // again anyway) and, when the cache was loaded inside the transaction,
+    // writes that it read before the tracker started: those are unknown.
+    if (tracker.insideWrite && rolledBack)
+        tracker.tracking = 0;
+    tracker.insideWrite = 0;
+}
+
 void ForgetStoreWrites(void)
 {
     tracker.tracking = 0;
+    tracker.insideWrite = 0;
     tracker.idCount = 0;
 }
 
@@ -176,14 +222,30 @@ static void RemoveEntryAt(ReservationCacheData* cache, int p)
     cache->count--;
 }
 
-// Brings the kept arrays and their index up to date by reading again the
-// rows that the store's writes touched, and makes them the cache. 0; -1 when
-// they cannot be used (none kept, a change not known, a failing read, no
-// memory), and then nothing is kept.
-static int RefreshKeptReservations(void)
+// Whether the tracker knows every change since the load, the file being in
+// `state` now.
+static int TrackerKnowsEveryChange(const FileState* state)
 {
-    if (KeptReservations.ids == nullptr || !tracker.tracking || ui.db != tracker.db ||
-        sqlite3_total_changes(ui.db) != tracker.changesSeen || ReadDataVersion() != tracker.dataVersion)
+    if (!tracker.tracking || ui.db != tracker.db || sqlite3_total_changes(ui.db) != tracker.changesSeen)
+        return 0;
+    if (state->dataVersion != tracker.file.dataVersion || state->schemaVersion != tracker.file.schemaVersion)
+        return 0;
+    // A load inside a write transaction that ended without the store's
+    // commit or rollback (a statement run directly) read what may be undone.
+    if (tracker.insideWrite && sqlite3_get_autocommit(ui.db))
+        return 0;
+    TABLORA_ASSERT(!state->hasTriggers && "a file with a trigger is never tracked, and a new trigger changes the schema");
+    return 1;
+}
+
+// Brings the kept arrays and their index up to date by reading again the
+// rows that the store's writes touched, and makes them the cache; the file is
+// in `state` (read in the same read of the file). 0; -1 when they cannot be
+// used (none kept, a change not known, a failing read, no memory), and then
+// nothing is kept.
+static int RefreshKeptReservations(const FileState* state)
+{
+    if (KeptReservations.ids == nullptr || !TrackerKnowsEveryChange(state))
         return -1;
     TABLORA_ASSERT(tracker.idCount <= kTrackedIdsCapacity && "the tracker gives up before it overflows");
     qsort(tracker.ids, (size_t)tracker.idCount, sizeof(int), CompareInts);
@@ -246,23 +308,54 @@ static int RefreshKeptReservations(void)
 // [SECTION] Moves between the states
 // ---------------------------------------------------------------------------
 
+// Starts one read of the file for a load, so that the rows and the state of
+// the file they are later compared with are read together: a commit of
+// another program can land before or after them, never between (it waits
+// for the read to end, or finds the file locked and tries again). 1 when a
+// read was started here, 0 when the connection is inside a transaction
+// already (which reads as one), -1 when none could be started.
+static int BeginFileRead(void)
+{
+    if (ui.db == nullptr)
+        return -1;
+    if (!sqlite3_get_autocommit(ui.db))
+        return 0;
+    return ExecStatement("BEGIN", nullptr, nullptr, nullptr) == 0 ? 1 : -1;
+}
+
+// Ends a read that BeginFileRead started (started 1); never leaves it open.
+static void EndFileRead(int started)
+{
+    if (started != 1 || ui.db == nullptr || sqlite3_get_autocommit(ui.db))
+        return;
+    if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0)
+        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 int LoadReservationCache(void)
 {
     if (ReservationCache.loaded)
         return 0;
+    int started = BeginFileRead();
+    FileState state;
+    int stateKnown = started >= 0 && ReadFileState(&state) == 0;
     // After the store's own writes only the rows they touched are read again.
     int complete = 1;
-    if (RefreshKeptReservations() != 0 && LoadAllReservations(&complete) != 0)
-        return -3;
-    ReservationDayIndex.lastPosition = -1;
-    if (ReservationLoadHook != nullptr)
-        ReservationLoadHook();
+    int result = 0;
+    if (!(stateKnown && RefreshKeptReservations(&state) == 0) && LoadAllReservations(&complete) != 0)
+        result = -3;
+    if (result == 0) {
+        ReservationDayIndex.lastPosition = -1;
+        if (ReservationLoadHook != nullptr)
+            ReservationLoadHook();
+    }
     // A cache cut short is never brought up to date: the next load reads all.
-    if (complete)
-        StartTrackingWrites();
+    if (result == 0 && complete && stateKnown)
+        StartTrackingWrites(&state);
     else
         ForgetStoreWrites();
-    return 0;
+    EndFileRead(started);
+    return result;
 }
 
 void FreeReservationCache(void)
@@ -283,4 +376,12 @@ void FreeReservationCache(void)
         ForgetStoreWrites();
         ReleaseReservationArrays(&KeptReservations);
     }
+}
+
+void DiscardReservationCache(void)
+{
+    FreeDayIndex();
+    ReleaseReservationArrays(&ReservationCache);
+    ReleaseReservationArrays(&KeptReservations);
+    ForgetStoreWrites();
 }
