@@ -27,25 +27,6 @@ DayIndex ReservationDayIndex = {nullptr, nullptr, 0, 0, -1};
 // [SECTION] Keys
 // ---------------------------------------------------------------------------
 
-// The decimal number that starts at `position` of a date text of `length`
-// characters, read up to the first non-digit; -1 when the text is shorter or
-// has no digit there, so that an empty or damaged date never matches a day.
-static int DateFieldAt(const char* text, int length, int position)
-{
-    if (length <= position)
-        return -1;
-    const char* p = text + position;
-    if (*p < '0' || *p > '9')
-        return -1;
-    int value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value < 100000)
-            value = value * 10 + (*p - '0');
-        p++;
-    }
-    return value;
-}
-
 // The length of a date text as far as the matching looks: the fields start
 // at characters 0, 5 and 8, so only whether the text reaches past 8 matters.
 static int MatchedLength(const char* text)
@@ -56,41 +37,10 @@ static int MatchedLength(const char* text)
     return length;
 }
 
-DateKey DateKeyOfText(int serviceId, const char* text, int length)
-{
-    DateKey key;
-    key.serviceId = serviceId;
-    key.day = DateFieldAt(text, length, 8);
-    key.month = DateFieldAt(text, length, 5);
-    key.year = DateFieldAt(text, length, 0);
-    return key;
-}
-
 DateKey DateKeyAt(int position)
 {
     const char* text = ReservationCache.dateTexts[position];
     return DateKeyOfText(ReservationCache.serviceIds[position], text, MatchedLength(text));
-}
-
-int SameDateKey(const DateKey* a, const DateKey* b)
-{
-    return a->serviceId == b->serviceId && a->day == b->day && a->month == b->month &&
-           a->year == b->year;
-}
-
-unsigned HashDateKey(const DateKey* key)
-{
-    unsigned h = (unsigned)key->year;
-    h = h * 0x9E3779B1u + (unsigned)key->month;
-    h = h * 0x9E3779B1u + (unsigned)key->day;
-    h = h * 0x9E3779B1u + (unsigned)key->serviceId;
-    // Final mix so that neighbouring days spread over the whole table.
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,6 +67,7 @@ int BeginIndex(IndexBuilder* b, int room)
 {
     b->slotCount = kFirstSlotCount;
     b->used = 0;
+    b->lastPosition = -1;
     b->slots = (BuildSlot*)malloc(b->slotCount * sizeof(BuildSlot));
     b->next = (int*)AllocateCacheArray(room, sizeof(int));
     if (b->slots == nullptr || b->next == nullptr) {
@@ -124,7 +75,7 @@ int BeginIndex(IndexBuilder* b, int room)
         return -1;
     }
     for (unsigned i = 0; i < b->slotCount; i++)
-        b->slots[i].head = -1;
+        b->slots[i].chain = -1;
     return 0;
 }
 
@@ -140,12 +91,12 @@ void AbandonIndex(IndexBuilder* b)
 static void RehashSlots(const BuildSlot* from, unsigned fromSlots, BuildSlot* to, unsigned mask)
 {
     for (unsigned i = 0; i <= mask; i++)
-        to[i].head = -1;
+        to[i].chain = -1;
     for (unsigned i = 0; i < fromSlots; i++) {
-        if (from[i].head < 0)
+        if (from[i].chain < 0)
             continue;
         unsigned s = HashDateKey(&from[i].key) & mask;
-        while (to[s].head >= 0)
+        while (to[s].chain >= 0)
             s = (s + 1) & mask;
         to[s] = from[i];
     }
@@ -153,20 +104,19 @@ static void RehashSlots(const BuildSlot* from, unsigned fromSlots, BuildSlot* to
 
 int AddToIndex(IndexBuilder* b, int position, const DateKey* key)
 {
-    b->next[position] = -1;
+    TABLORA_ASSERT(position == b->lastPosition + 1 && "positions are added one after the other, in order");
+    b->lastPosition = position;
     unsigned mask = b->slotCount - 1;
     unsigned s = HashDateKey(key) & mask;
-    while (b->slots[s].head >= 0 && !SameDateKey(&b->slots[s].key, key))
+    while (b->slots[s].chain >= 0 && !SameDateKey(&b->slots[s].key, key))
         s = (s + 1) & mask;
-    if (b->slots[s].head >= 0) {
-        TABLORA_ASSERT(b->slots[s].tail < position && "positions are added in ascending order");
-        b->next[b->slots[s].tail] = position;
-        b->slots[s].tail = position;
+    if (b->slots[s].chain >= 0) {
+        b->next[position] = b->slots[s].chain;
         return 0;
     }
     b->slots[s].key = *key;
-    b->slots[s].head = position;
-    b->slots[s].tail = position;
+    b->slots[s].chain = (int)b->used;
+    b->next[position] = (int)b->used;
     b->used++;
     if (b->used * 2 <= b->slotCount)
         return 0;
@@ -183,15 +133,30 @@ int AddToIndex(IndexBuilder* b, int position, const DateKey* key)
 
 int FinishIndex(IndexBuilder* b, int count)
 {
+    TABLORA_ASSERT(b->lastPosition == count - 1 && "every position of the cache was added");
     TABLORA_ASSERT((b->slotCount & (b->slotCount - 1)) == 0 && "the probe masks the hash with slots - 1");
     TABLORA_ASSERT(b->used * 2 <= b->slotCount && "the table is kept at most half full, so probes end");
     int* heads = (int*)malloc(b->slotCount * sizeof(int));
-    if (heads == nullptr) {
+    int* chainHeads = (int*)AllocateCacheArray((int)b->used, sizeof(int));
+    if (heads == nullptr || chainHeads == nullptr) {
+        free(heads);
+        free(chainHeads);
         AbandonIndex(b);
         return -1;
     }
+    // From the last position to the first: each position links to the one of
+    // its chain that came after it, and becomes its chain's head so far.
+    int* next = b->next;
+    for (unsigned c = 0; c < b->used; c++)
+        chainHeads[c] = -1;
+    for (int p = count - 1; p >= 0; p--) {
+        int chain = next[p];
+        next[p] = chainHeads[chain];
+        chainHeads[chain] = p;
+    }
     for (unsigned i = 0; i < b->slotCount; i++)
-        heads[i] = b->slots[i].head;
+        heads[i] = b->slots[i].chain >= 0 ? chainHeads[b->slots[i].chain] : kEmptySlot;
+    free(chainHeads);
     free(b->slots);
     b->slots = nullptr;
     TrimCacheArray((void**)&b->next, count, sizeof(int));

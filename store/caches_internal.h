@@ -30,8 +30,9 @@
 // First room of the arrays that grow while rows arrive.
 enum { kInitialRoom = 256 };
 
-// calloc of at least one entry, so that an empty cache still counts as
-// loaded (calloc(0) may give null, which would read as "out of memory").
+// malloc of at least one entry, so that an empty cache still counts as
+// loaded (malloc(0) may give null, which would read as "out of memory"). The
+// entries are left as they are: every one is written before it is read.
 void* AllocateCacheArray(int count, size_t entrySize);
 // Grows an array to `room` entries; 0, or -1 with the old block still valid.
 int GrowCacheArray(void** array, int room, size_t entrySize);
@@ -94,20 +95,75 @@ struct DayIndex {
 extern DayIndex ReservationDayIndex;
 enum { kEmptySlot = -1, kFreedSlot = -2 };
 
+// The key functions run once per row of a load: they are defined here, so
+// that the load and the index inline them.
+
+// The decimal number that starts at `position` of a date text of `length`
+// characters, read up to the first non-digit; -1 when the text is shorter or
+// has no digit there, so that an empty or damaged date never matches a day.
+static inline int DateFieldAt(const char* text, int length, int position)
+{
+    if (length <= position)
+        return -1;
+    const char* p = text + position;
+    if (*p < '0' || *p > '9')
+        return -1;
+    int value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value < 100000)
+            value = value * 10 + (*p - '0');
+        p++;
+    }
+    return value;
+}
+
 // The key of a date text of `length` characters (only whether it reaches
 // past character 8 matters) for that service.
-DateKey DateKeyOfText(int serviceId, const char* text, int length);
+static inline DateKey DateKeyOfText(int serviceId, const char* text, int length)
+{
+    DateKey key;
+    key.serviceId = serviceId;
+    key.day = DateFieldAt(text, length, 8);
+    key.month = DateFieldAt(text, length, 5);
+    key.year = DateFieldAt(text, length, 0);
+    return key;
+}
+
+static inline int SameDateKey(const DateKey* a, const DateKey* b)
+{
+    return a->serviceId == b->serviceId && a->day == b->day && a->month == b->month &&
+           a->year == b->year;
+}
+
+static inline unsigned HashDateKey(const DateKey* key)
+{
+    unsigned h = (unsigned)key->year;
+    h = h * 0x9E3779B1u + (unsigned)key->month;
+    h = h * 0x9E3779B1u + (unsigned)key->day;
+    h = h * 0x9E3779B1u + (unsigned)key->serviceId;
+    // Final mix so that neighbouring days spread over the whole table.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
 // The key of the entry at a position of ReservationCache.
 DateKey DateKeyAt(int position);
-unsigned HashDateKey(const DateKey* key);
-int SameDateKey(const DateKey* a, const DateKey* b);
 
-// One slot of the table used only while the index is built: the chain's key,
-// its first and its last position.
+// The index is built in two steps, so that each row of a load costs one look
+// into a small table and one write in position order: while positions are
+// added, the chains are numbered as their first position comes and each
+// position notes the number of its chain; at the end one pass from the last
+// position to the first turns those numbers into the links of the chains.
+
+// One slot of the table used only while the index is built: a key and the
+// number of its chain.
 struct BuildSlot {
     DateKey key;
-    int head; // -1 in an empty slot
-    int tail;
+    int chain; // -1 in an empty slot
 };
 
 // The index while it is being built, one position after the other.
@@ -115,7 +171,8 @@ struct IndexBuilder {
     BuildSlot* slots;
     unsigned slotCount; // a power of two
     unsigned used;      // chains so far, at most half of slotCount
-    int* next;          // becomes nextSameDay; room for every position added
+    int* next;          // the chain number of each position; then nextSameDay
+    int lastPosition;   // the position added last, -1 before the first
 };
 
 // Starts an index with room for `room` positions. 0, or -1 when out of

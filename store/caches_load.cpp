@@ -33,7 +33,7 @@ enum { kIntTextCapacity = 32 };
 
 void* AllocateCacheArray(int count, size_t entrySize)
 {
-    return calloc(count > 0 ? (size_t)count : 1, entrySize);
+    return malloc((count > 0 ? (size_t)count : 1) * entrySize);
 }
 
 int GrowCacheArray(void** array, int room, size_t entrySize)
@@ -66,12 +66,18 @@ sqlite3_stmt* PrepareCacheSelect(const char* sql)
 
 // The integer value of a column as the one-field reads give it: the column
 // text cut to 31 characters and read by ParseDecimal. A stored integer (the
-// usual case) skips the text and is clamped as ParseDecimal clamps.
-static int ColumnAsInt(sqlite3_stmt* statement, int column)
+// usual case) is read as an integer, skipping the text, and clamped as
+// ParseDecimal clamps.
+//
+// The column is taken once as a value and read through it: each column call
+// of the engine enters and leaves the connection, and with years of
+// reservations those calls would cost a noticeable part of the load. The
+// connection is only ever used from one thread, where the engine allows it.
+static int ValueAsInt(sqlite3_value* value)
 {
-    int type = sqlite3_column_type(statement, column);
+    int type = sqlite3_value_type(value);
     if (type == SQLITE_INTEGER) {
-        sqlite3_int64 number = sqlite3_column_int64(statement, column);
+        sqlite3_int64 number = sqlite3_value_int64(value);
         if (number > INT_MAX)
             return INT_MAX;
         if (number < INT_MIN)
@@ -80,12 +86,17 @@ static int ColumnAsInt(sqlite3_stmt* statement, int column)
     }
     if (type == SQLITE_NULL)
         return 0;
-    const char* text = (const char*)sqlite3_column_text(statement, column);
+    const char* text = (const char*)sqlite3_value_text(value);
     char buf[kIntTextCapacity];
     memset(buf, 0, sizeof buf);
     if (text != nullptr)
         strncpy(buf, text, sizeof buf - 1);
     return ParseDecimal(buf);
+}
+
+static int ColumnAsInt(sqlite3_stmt* statement, int column)
+{
+    return ValueAsInt(sqlite3_column_value(statement, column));
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +107,7 @@ static int ColumnAsInt(sqlite3_stmt* statement, int column)
 // the integer fields, into `arrays` (ids first), `fieldCount` arrays in all.
 // A failing step ends the rows early, as a failing enumeration does; a
 // negative id ends them too, as it ends the id enumeration. The arrays are
-// allocated here (zeroed, at least one entry). Gives the count, -1 when out of
+// allocated here (at least one entry). Gives the count, -1 when out of
 // memory (the arrays are then released).
 static int LoadIntRows(const char* sql, int** arrays, int fieldCount)
 {
@@ -194,19 +205,12 @@ const char kSelectLiveReservation[] =
 
 // Copies a date column into its slot as the one-field read does: the text up
 // to its first NUL, cut to 63 characters, the rest of the slot zero. Gives the
-// length of the text kept. The slot is written whole in one go from a copy on
-// the stack: the slots of years of reservations are far from the processor's
-// cache, and one full write of each costs less than a copy and a fill.
+// length of the text kept.
 static int CopyDateText(char* slot, const char* text)
 {
-    char whole[kDateTextSize];
-    memset(whole, 0, sizeof whole);
-    int length = 0;
-    if (text != nullptr) {
-        length = (int)strnlen(text, kDateTextSize - 1);
-        memcpy(whole, text, (size_t)length);
-    }
-    memcpy(slot, whole, sizeof whole);
+    int length = text != nullptr ? (int)strnlen(text, kDateTextSize - 1) : 0;
+    memcpy(slot, text != nullptr ? text : "", (size_t)length);
+    memset(slot + length, 0, (size_t)(kDateTextSize - length));
     return length;
 }
 
@@ -231,20 +235,44 @@ int GrowReservationArrays(ReservationCacheData* cache, int room)
 
 DateKey ReadReservationRow(sqlite3_stmt* statement, ReservationCacheData* cache, int p, int id)
 {
+    int serviceId = ColumnAsInt(statement, 1);
     cache->ids[p] = id;
-    cache->serviceIds[p] = ColumnAsInt(statement, 1);
+    cache->serviceIds[p] = serviceId;
     cache->covers[p] = ColumnAsInt(statement, 2);
     // NULL reads as an empty text, as in the one-field read.
     char* slot = cache->dateTexts[p];
-    int length = CopyDateText(slot, (const char*)sqlite3_column_text(statement, 3));
-    return DateKeyOfText(cache->serviceIds[p], slot, length);
+    int length = CopyDateText(slot, (const char*)sqlite3_value_text(sqlite3_column_value(statement, 3)));
+    return DateKeyOfText(serviceId, slot, length);
+}
+
+// Most rows a reservation cache is given room for at once before the rows are
+// read: a million reservations, about 76 MB of address space, most of it
+// never touched when the rows are fewer.
+enum { kLargestFirstRoom = 1 << 20 };
+
+// Room for the live reservations of a first load: the largest id (one read
+// down the table's tree), since ids are given in ascending order and every
+// live row of the load has an id from 0 to it. Arrays of that room from the
+// start are neither copied while they grow nor faulted in twice. Never less
+// than kInitialRoom nor more than kLargestFirstRoom; a file with rows beyond
+// it makes the arrays grow as they go.
+static int FirstRoomForReservations(void)
+{
+    sqlite3_stmt* statement = PrepareCacheSelect("SELECT max(id) FROM RESERVATIONS");
+    sqlite3_int64 largest = 0;
+    if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
+        largest = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (largest < kInitialRoom)
+        return kInitialRoom;
+    return largest >= kLargestFirstRoom ? kLargestFirstRoom : (int)largest + 1;
 }
 
 // The id of the current row: the row id, always an integer. A negative id
 // ends the rows, as it ends the id enumeration.
 static int RowIdOf(sqlite3_stmt* statement)
 {
-    sqlite3_int64 rowId = sqlite3_column_int64(statement, 0);
+    sqlite3_int64 rowId = sqlite3_value_int64(sqlite3_column_value(statement, 0));
     if (rowId < 0)
         return -1;
     return rowId > INT_MAX ? INT_MAX : (int)rowId;
@@ -264,6 +292,7 @@ int LoadAllReservations(int* complete)
         room = cache.count + cache.count / 8 + kInitialRoom;
         failed = GrowReservationArrays(&cache, room) != 0;
     } else {
+        room = FirstRoomForReservations();
         cache.ids = (int*)AllocateCacheArray(room, sizeof(int));
         cache.serviceIds = (int*)AllocateCacheArray(room, sizeof(int));
         cache.covers = (int*)AllocateCacheArray(room, sizeof(int));
