@@ -47,9 +47,10 @@ DateKey DateKeyAt(int position)
 // [SECTION] Building the index
 // ---------------------------------------------------------------------------
 
-// Slots of a new builder: enough for the days and services of a few years
-// before the first doubling.
+// Slots of a new table of the builder, and the fewest of the head table.
 enum { kFirstSlotCount = 1024 };
+// First room for blocks and chains.
+enum { kFirstBlockRoom = 256, kFirstChainRoom = 1024 };
 
 void FreeDayIndex(void)
 {
@@ -65,15 +66,24 @@ void FreeDayIndex(void)
 
 int BeginIndex(IndexBuilder* b, int room)
 {
-    b->slotCount = kFirstSlotCount;
-    b->used = 0;
+    memset(b, 0, sizeof *b);
     b->lastPosition = -1;
+    b->monthSlotCount = kFirstSlotCount;
+    b->months = (MonthSlot*)malloc(b->monthSlotCount * sizeof(MonthSlot));
+    b->blockRoom = kFirstBlockRoom;
+    b->dayChains = (int(*)[kDaysInBlock])malloc(b->blockRoom * sizeof *b->dayChains);
+    b->slotCount = kFirstSlotCount;
     b->slots = (BuildSlot*)malloc(b->slotCount * sizeof(BuildSlot));
+    b->chainRoom = kFirstChainRoom;
+    b->chainKeys = (DateKey*)malloc((size_t)b->chainRoom * sizeof(DateKey));
     b->next = (int*)AllocateCacheArray(room, sizeof(int));
-    if (b->slots == nullptr || b->next == nullptr) {
+    if (b->months == nullptr || b->dayChains == nullptr || b->slots == nullptr || b->chainKeys == nullptr ||
+        b->next == nullptr) {
         AbandonIndex(b);
         return -1;
     }
+    for (unsigned i = 0; i < b->monthSlotCount; i++)
+        b->months[i].block = -1;
     for (unsigned i = 0; i < b->slotCount; i++)
         b->slots[i].chain = -1;
     return 0;
@@ -81,63 +91,169 @@ int BeginIndex(IndexBuilder* b, int room)
 
 void AbandonIndex(IndexBuilder* b)
 {
+    free(b->months);
+    free(b->dayChains);
     free(b->slots);
+    free(b->chainKeys);
     free(b->next);
+    b->months = nullptr;
+    b->dayChains = nullptr;
     b->slots = nullptr;
+    b->chainKeys = nullptr;
     b->next = nullptr;
 }
 
-// Puts every slot of `from` into `to` (empty, `mask` + 1 slots).
-static void RehashSlots(const BuildSlot* from, unsigned fromSlots, BuildSlot* to, unsigned mask)
+// A new chain for that key; its number, or -1 when out of memory.
+static int NewChain(IndexBuilder* b, const DateKey* key)
 {
-    for (unsigned i = 0; i <= mask; i++)
-        to[i].chain = -1;
-    for (unsigned i = 0; i < fromSlots; i++) {
-        if (from[i].chain < 0)
-            continue;
-        unsigned s = HashDateKey(&from[i].key) & mask;
-        while (to[s].chain >= 0)
-            s = (s + 1) & mask;
-        to[s] = from[i];
+    if (b->chainCount == b->chainRoom) {
+        if (GrowCacheArray((void**)&b->chainKeys, 2 * b->chainRoom, sizeof(DateKey)) != 0)
+            return -1;
+        b->chainRoom *= 2;
     }
+    b->chainKeys[b->chainCount] = *key;
+    return b->chainCount++;
+}
+
+static unsigned HashMonth(int serviceId, int month, int year)
+{
+    DateKey monthKey = {serviceId, 0, month, year};
+    return HashDateKey(&monthKey);
+}
+
+// Doubles the table of months. 0, or -1 when out of memory.
+static int GrowMonthTable(IndexBuilder* b)
+{
+    unsigned count = 2 * b->monthSlotCount, mask = count - 1;
+    MonthSlot* larger = (MonthSlot*)malloc(count * sizeof(MonthSlot));
+    if (larger == nullptr)
+        return -1;
+    for (unsigned i = 0; i < count; i++)
+        larger[i].block = -1;
+    for (unsigned i = 0; i < b->monthSlotCount; i++) {
+        const MonthSlot* m = &b->months[i];
+        if (m->block < 0)
+            continue;
+        unsigned s = HashMonth(m->serviceId, m->month, m->year) & mask;
+        while (larger[s].block >= 0)
+            s = (s + 1) & mask;
+        larger[s] = *m;
+    }
+    free(b->months);
+    b->months = larger;
+    b->monthSlotCount = count;
+    return 0;
+}
+
+// The block of the key's service and month, made when new. The block, -1
+// when out of memory, -2 when the blocks are all in use (the key then goes
+// to the table of whole keys).
+static int MonthBlockOf(IndexBuilder* b, const DateKey* key)
+{
+    unsigned mask = b->monthSlotCount - 1;
+    unsigned s = HashMonth(key->serviceId, key->month, key->year) & mask;
+    for (; b->months[s].block >= 0; s = (s + 1) & mask) {
+        const MonthSlot* m = &b->months[s];
+        if (m->serviceId == key->serviceId && m->month == key->month && m->year == key->year)
+            return m->block;
+    }
+    if (b->monthsUsed == kMostMonthBlocks)
+        return -2;
+    if (b->monthsUsed == b->blockRoom) {
+        if (GrowCacheArray((void**)&b->dayChains, (int)(2 * b->blockRoom), sizeof *b->dayChains) != 0)
+            return -1;
+        b->blockRoom *= 2;
+    }
+    int block = (int)b->monthsUsed++;
+    for (int day = 0; day < kDaysInBlock; day++)
+        b->dayChains[block][day] = -1;
+    MonthSlot* m = &b->months[s];
+    m->serviceId = key->serviceId;
+    m->month = key->month;
+    m->year = key->year;
+    m->block = block;
+    // Kept at most half full, so that a probe ends after a slot or two.
+    if (b->monthsUsed * 2 > b->monthSlotCount && GrowMonthTable(b) != 0)
+        return -1;
+    return block;
+}
+
+// Doubles the table of whole keys. 0, or -1 when out of memory.
+static int GrowKeyTable(IndexBuilder* b)
+{
+    unsigned count = 2 * b->slotCount, mask = count - 1;
+    BuildSlot* larger = (BuildSlot*)malloc(count * sizeof(BuildSlot));
+    if (larger == nullptr)
+        return -1;
+    for (unsigned i = 0; i < count; i++)
+        larger[i].chain = -1;
+    for (unsigned i = 0; i < b->slotCount; i++) {
+        if (b->slots[i].chain < 0)
+            continue;
+        unsigned s = HashDateKey(&b->slots[i].key) & mask;
+        while (larger[s].chain >= 0)
+            s = (s + 1) & mask;
+        larger[s] = b->slots[i];
+    }
+    free(b->slots);
+    b->slots = larger;
+    b->slotCount = count;
+    return 0;
+}
+
+// The chain of a key found in the table of whole keys, made when new; -1
+// when out of memory.
+static int WholeKeyChainOf(IndexBuilder* b, const DateKey* key)
+{
+    unsigned mask = b->slotCount - 1;
+    unsigned s = HashDateKey(key) & mask;
+    for (; b->slots[s].chain >= 0; s = (s + 1) & mask)
+        if (SameDateKey(&b->slots[s].key, key))
+            return b->slots[s].chain;
+    int chain = NewChain(b, key);
+    if (chain < 0)
+        return -1;
+    b->slots[s].key = *key;
+    b->slots[s].chain = chain;
+    b->slotsUsed++;
+    if (b->slotsUsed * 2 > b->slotCount && GrowKeyTable(b) != 0)
+        return -1;
+    return chain;
 }
 
 int AddToIndex(IndexBuilder* b, int position, const DateKey* key)
 {
     TABLORA_ASSERT(position == b->lastPosition + 1 && "positions are added one after the other, in order");
     b->lastPosition = position;
-    unsigned mask = b->slotCount - 1;
-    unsigned s = HashDateKey(key) & mask;
-    while (b->slots[s].chain >= 0 && !SameDateKey(&b->slots[s].key, key))
-        s = (s + 1) & mask;
-    if (b->slots[s].chain >= 0) {
-        b->next[position] = b->slots[s].chain;
-        return 0;
-    }
-    b->slots[s].key = *key;
-    b->slots[s].chain = (int)b->used;
-    b->next[position] = (int)b->used;
-    b->used++;
-    if (b->used * 2 <= b->slotCount)
-        return 0;
-    // Kept at most half full, so that a probe ends after a slot or two.
-    BuildSlot* larger = (BuildSlot*)malloc(2 * b->slotCount * sizeof(BuildSlot));
-    if (larger == nullptr)
+    int chain = -1;
+    int block = key->day >= 0 && key->day < kDaysInBlock ? MonthBlockOf(b, key) : -2;
+    if (block == -1)
         return -1;
-    RehashSlots(b->slots, b->slotCount, larger, 2 * b->slotCount - 1);
-    free(b->slots);
-    b->slots = larger;
-    b->slotCount *= 2;
+    if (block >= 0) {
+        chain = b->dayChains[block][key->day];
+        if (chain < 0) {
+            chain = NewChain(b, key);
+            if (chain < 0)
+                return -1;
+            b->dayChains[block][key->day] = chain;
+        }
+    } else {
+        chain = WholeKeyChainOf(b, key);
+        if (chain < 0)
+            return -1;
+    }
+    b->next[position] = chain;
     return 0;
 }
 
 int FinishIndex(IndexBuilder* b, int count)
 {
     TABLORA_ASSERT(b->lastPosition == count - 1 && "every position of the cache was added");
-    TABLORA_ASSERT((b->slotCount & (b->slotCount - 1)) == 0 && "the probe masks the hash with slots - 1");
-    TABLORA_ASSERT(b->used * 2 <= b->slotCount && "the table is kept at most half full, so probes end");
-    int* heads = (int*)malloc(b->slotCount * sizeof(int));
-    int* chainHeads = (int*)AllocateCacheArray((int)b->used, sizeof(int));
+    unsigned headCount = kFirstSlotCount;
+    while (headCount < 2 * (unsigned)b->chainCount)
+        headCount *= 2;
+    int* heads = (int*)malloc(headCount * sizeof(int));
+    int* chainHeads = (int*)AllocateCacheArray(b->chainCount, sizeof(int));
     if (heads == nullptr || chainHeads == nullptr) {
         free(heads);
         free(chainHeads);
@@ -147,26 +263,37 @@ int FinishIndex(IndexBuilder* b, int count)
     // From the last position to the first: each position links to the one of
     // its chain that came after it, and becomes its chain's head so far.
     int* next = b->next;
-    for (unsigned c = 0; c < b->used; c++)
+    for (int c = 0; c < b->chainCount; c++)
         chainHeads[c] = -1;
     for (int p = count - 1; p >= 0; p--) {
         int chain = next[p];
         next[p] = chainHeads[chain];
         chainHeads[chain] = p;
     }
-    for (unsigned i = 0; i < b->slotCount; i++)
-        heads[i] = b->slots[i].chain >= 0 ? chainHeads[b->slots[i].chain] : kEmptySlot;
+    // Each chain's head into the head table; the keys of the chains differ,
+    // so each takes the first empty slot of its probe.
+    unsigned mask = headCount - 1;
+    for (unsigned i = 0; i < headCount; i++)
+        heads[i] = kEmptySlot;
+    for (int c = 0; c < b->chainCount; c++) {
+        TABLORA_ASSERT(chainHeads[c] >= 0 && "a chain is made for a position");
+        unsigned s = HashDateKey(&b->chainKeys[c]) & mask;
+        while (heads[s] != kEmptySlot)
+            s = (s + 1) & mask;
+        heads[s] = chainHeads[c];
+    }
     free(chainHeads);
-    free(b->slots);
-    b->slots = nullptr;
-    TrimCacheArray((void**)&b->next, count, sizeof(int));
+    int* links = b->next;
+    b->next = nullptr;
+    AbandonIndex(b);
+    TrimCacheArray((void**)&links, count, sizeof(int));
     FreeDayIndex();
     DayIndex& d = ReservationDayIndex;
-    d.nextSameDay = b->next;
+    d.nextSameDay = links;
     d.dayHeads = heads;
-    d.headMask = b->slotCount - 1;
-    d.slotsUsed = b->used;
-    b->next = nullptr;
+    d.headMask = mask;
+    d.slotsUsed = (unsigned)b->chainCount;
+    TABLORA_ASSERT(d.slotsUsed * 2 <= d.headMask + 1 && "the head table is at most half full, so probes end");
     return 0;
 }
 

@@ -153,24 +153,48 @@ static inline unsigned HashDateKey(const DateKey* key)
 // The key of the entry at a position of ReservationCache.
 DateKey DateKeyAt(int position);
 
-// The index is built in two steps, so that each row of a load costs one look
-// into a small table and one write in position order: while positions are
-// added, the chains are numbered as their first position comes and each
-// position notes the number of its chain; at the end one pass from the last
-// position to the first turns those numbers into the links of the chains.
+// The index is built in two steps, so that each row of a load costs a look
+// into tables small enough to stay in the processor's cache and one write in
+// position order: while positions are added, the chains are numbered as
+// their first position comes and each position notes the number of its
+// chain; at the end one pass from the last position to the first turns those
+// numbers into the links of the chains, and the head table is filled.
+//
+// The chain of a key whose day is 0 to 31 is found in the block of its
+// month (one per service, month and year met): 32 chain numbers side by side,
+// a few hundred blocks for years of reservations. Other days (an empty or
+// damaged date) go to a table of whole keys, as do all keys once
+// kMostMonthBlocks blocks are in use.
+enum { kDaysInBlock = 32, kMostMonthBlocks = 1 << 16 };
 
-// One slot of the table used only while the index is built: a key and the
-// number of its chain.
+// A month of one service in the builder's table of months.
+struct MonthSlot {
+    int serviceId;
+    int month;
+    int year;
+    int block; // its block in dayChains, -1 in an empty slot
+};
+
+// A key whose day has no block, in the builder's table of whole keys.
 struct BuildSlot {
     DateKey key;
     int chain; // -1 in an empty slot
 };
 
-// The index while it is being built, one position after the other.
+// The index while it is being built, one position after the other. Both
+// tables use open addressing, a power of two of slots, at most half full.
 struct IndexBuilder {
-    BuildSlot* slots;
-    unsigned slotCount; // a power of two
-    unsigned used;      // chains so far, at most half of slotCount
+    MonthSlot* months;
+    unsigned monthSlotCount;
+    unsigned monthsUsed;           // = blocks in use
+    int (*dayChains)[kDaysInBlock]; // per block, the chain of each day, -1 for none
+    unsigned blockRoom;
+    BuildSlot* slots;              // whole keys
+    unsigned slotCount;
+    unsigned slotsUsed;
+    DateKey* chainKeys;            // the key of each chain
+    int chainCount;
+    int chainRoom;
     int* next;          // the chain number of each position; then nextSameDay
     int lastPosition;   // the position added last, -1 before the first
 };
