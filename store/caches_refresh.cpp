@@ -73,7 +73,8 @@ enum { kTrackedIdsCapacity = 256 };
 struct FileState {
     int dataVersion;   // changes when another connection commits
     int schemaVersion; // changes when a table, index or trigger is made or dropped
-    int hasTriggers;   // 1 when the schema holds a trigger
+    int tempVersion;   // the same for the connection's temporary schema
+    int hasTriggers;   // 1 when either schema holds a trigger
 };
 
 struct WriteTracker {
@@ -104,9 +105,14 @@ static int ReadOneInt(const char* sql)
 static int ReadFileState(FileState* state)
 {
     state->dataVersion = ReadOneInt("PRAGMA data_version");
-    state->schemaVersion = ReadOneInt("PRAGMA schema_version");
-    state->hasTriggers = ReadOneInt("SELECT count(*)>0 FROM sqlite_master WHERE type='trigger'");
-    return state->dataVersion >= 0 && state->schemaVersion >= 0 && state->hasTriggers >= 0 ? 0 : -1;
+    state->schemaVersion = ReadOneInt("PRAGMA main.schema_version");
+    state->tempVersion = ReadOneInt("PRAGMA temp.schema_version");
+    state->hasTriggers = ReadOneInt("SELECT (SELECT count(*) FROM sqlite_master WHERE type='trigger')"
+                                    "+(SELECT count(*) FROM sqlite_temp_master WHERE type='trigger')>0");
+    return state->dataVersion >= 0 && state->schemaVersion >= 0 && state->tempVersion >= 0 &&
+                   state->hasTriggers >= 0
+               ? 0
+               : -1;
 }
 
 // Starts following the store's writes from a load that read `state`. A file
@@ -228,13 +234,14 @@ static int TrackerKnowsEveryChange(const FileState* state)
 {
     if (!tracker.tracking || ui.db != tracker.db || sqlite3_total_changes(ui.db) != tracker.changesSeen)
         return 0;
-    if (state->dataVersion != tracker.file.dataVersion || state->schemaVersion != tracker.file.schemaVersion)
+    if (state->dataVersion != tracker.file.dataVersion || state->schemaVersion != tracker.file.schemaVersion ||
+        state->tempVersion != tracker.file.tempVersion || state->hasTriggers)
         return 0;
     // A load inside a write transaction that ended without the store's
     // commit or rollback (a statement run directly) read what may be undone.
     if (tracker.insideWrite && sqlite3_get_autocommit(ui.db))
         return 0;
-    TABLORA_ASSERT(!state->hasTriggers && "a file with a trigger is never tracked, and a new trigger changes the schema");
+    TABLORA_ASSERT(!tracker.file.hasTriggers && "a file with a trigger is never tracked");
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "store/store.h"
 
 #include <sqlite3.h>
+#include <string.h>
 #include <string>
 
 // ===========================================================================
@@ -151,6 +152,7 @@ static const char kRedirectingTrigger[] =
 struct TriggerCase {
     const char* name;
     int byOtherProgram; // 1: made by another program before the load; 0: on the store's own connection after it
+    int temporary;      // 1: a TEMP trigger of the store's connection
 };
 
 static void PrintTo(const TriggerCase& c, std::ostream* out)
@@ -171,7 +173,10 @@ TEST_P(TriggerTest, AWriteOfATriggerIsSeenByTheNextLoad)
     }
     ASSERT_NE(FirstReservationOn(1, 1, 1, 2000), -3);
     if (!GetParam().byOtherProgram) {
-        ASSERT_EQ(ExecStatement(kRedirectingTrigger, nullptr, nullptr, nullptr), 0);
+        std::string sql = kRedirectingTrigger;
+        if (GetParam().temporary)
+            sql.replace(0, strlen("CREATE TRIGGER"), "CREATE TEMP TRIGGER");
+        ASSERT_EQ(ExecStatement(sql.c_str(), nullptr, nullptr, nullptr), 0);
     }
     ASSERT_EQ(SetReservationName(1, "x"), 0);
     ASSERT_EQ(sqlite3_changes(ui.db), 0); // the addressed row was left alone
@@ -182,8 +187,9 @@ TEST_P(TriggerTest, AWriteOfATriggerIsSeenByTheNextLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, TriggerTest,
-                         ::testing::Values(TriggerCase{"MadeByAnotherProgramBeforeTheLoad", 1},
-                                           TriggerCase{"MadeOnTheStoresConnectionAfterTheLoad", 0}));
+                         ::testing::Values(TriggerCase{"MadeByAnotherProgramBeforeTheLoad", 1, 0},
+                                           TriggerCase{"MadeOnTheStoresConnectionAfterTheLoad", 0, 0},
+                                           TriggerCase{"TemporaryOnTheStoresConnectionAfterTheLoad", 0, 1}));
 
 // ===========================================================================
 // Dropping and discarding
@@ -210,4 +216,46 @@ TEST_F(StoreTest, AFreedCacheIsKeptAndADiscardedOneLeavesNothingForTheNextLoad)
     DiscardReservationCache(); // of a loaded cache too
     EXPECT_EQ(ReservationCache.loaded, 0);
     EXPECT_EQ(ReservationCache.ids, nullptr);
+}
+
+// ===========================================================================
+// Room for the rows
+// ===========================================================================
+
+TEST_F(StoreTest, AFirstLoadOfSparseAndHugeIdsHoldsEveryLiveRow)
+{
+    ASSERT_EQ(OpenFreshStore(0), 0);
+    Sql("INSERT INTO RESERVATIONS(id,name,people,service,date,deleted) "
+        "VALUES(3000000,'a',3,1,'2024-03-05 12:00:00',0),(1099511627776,'b',4,1,'2024-03-05 13:00:00',0)");
+    DiscardReservationCache();
+    ASSERT_EQ(FirstReservationOn(1, 5, 3, 2024), 3000000);
+    EXPECT_EQ(ReservationCache.count, 4);
+    EXPECT_EQ(ReservationCache.ids[2], 3000000);
+    EXPECT_EQ(ReservationCache.ids[3], 2147483647); // clamped, as the one-field reads clamp it
+    EXPECT_EQ(CachedPeople(3000000), 3);
+    EXPECT_EQ(NextReservationOn(3000000, 1, 5, 3, 2024), 2147483647);
+}
+
+TEST_F(StoreTest, AWholeReloadIntoKeptArraysGrowsThemForManyNewRows)
+{
+    ASSERT_EQ(OpenFreshStore(0), 0);
+    ASSERT_NE(FirstReservationOn(1, 1, 1, 2000), -3);
+    FreeReservationCache(); // two rows kept
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1500) "
+                           "INSERT INTO RESERVATIONS(name,people,service,date,deleted) "
+                           "SELECT 'r',i%9,1+i%4,printf('2024-03-%02d 19:00:00',1+i%28),0 FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_NE(FirstReservationOn(1, 1, 1, 2000), -3);
+    EXPECT_EQ(ReservationCache.count, 1502);
+    EXPECT_EQ(CachedPeople(1502), 1500 % 9);
+    // Reservation 1500 + 2 has service 1 + 1500 % 4 = 1 on day 1 + 1500 % 28 = 17.
+    int last = -1;
+    for (int id = FirstReservationOn(1, 17, 3, 2024); id >= 0; id = NextReservationOn(id, 1, 17, 3, 2024))
+        last = id;
+    EXPECT_EQ(last, 1502);
 }
