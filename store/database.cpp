@@ -180,6 +180,8 @@ void RollbackStoreWrite(void)
     // error); then there is nothing left to undo.
     if (ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+    // The reservation cache may hold rows that no longer exist.
+    NoteStoreWriteEnded(1);
 }
 
 int CommitStoreWrite(void)
@@ -197,6 +199,7 @@ int CommitStoreWrite(void)
         return -1;
     }
     storeWriteOpen = 0;
+    NoteStoreWriteEnded(0);
     return 0;
 }
 
