@@ -30,8 +30,11 @@ std::string TestServerFolder(void)
 {
     if (!serverFolder.empty())
         return serverFolder;
+    // The fixture's server, or one named in the environment.
     const char* given = getenv("TABLORA_TEST_PG_DIR");
-    if (given != nullptr && SocketIn(given)) {
+    if (given == nullptr)
+        given = TABLORA_PG_FIXTURE_DIR;
+    if (SocketIn(given)) {
         serverFolder = given;
         return serverFolder;
     }

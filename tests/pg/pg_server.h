@@ -1,7 +1,8 @@
 // The tests' private PostgreSQL server and a fresh database per test.
 //
-// Under ctest the server is started once by the pg_server fixture (in the
-// folder named by TABLORA_TEST_PG_DIR); a test program run by itself starts
+// Under ctest the server is started once by the pg_server fixture, in a
+// folder of /tmp named after the build folder (TABLORA_TEST_PG_DIR in the
+// environment names another); a test program run by itself starts
 // its own on first use, in a temporary folder, and stops it when it exits.
 // The server listens on a Unix socket in that folder only.
 #pragma once
