@@ -195,6 +195,12 @@ int CommitStoreWrite(void)
         RollbackStoreWrite();
         return -1;
     }
+    // The other desks on a server hear of the commit (the notification is
+    // sent only if it lands).
+    if (StoreOnServer() && ExecStatement("NOTIFY tablora_book", nullptr, nullptr, nullptr) != 0) {
+        RollbackStoreWrite();
+        return -1;
+    }
     if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0) {
         // A commit that could not finish (a reader holding the file) leaves
         // the transaction open: give it up rather than leave it pending.
@@ -204,6 +210,22 @@ int CommitStoreWrite(void)
     storeWriteOpen = 0;
     NoteStoreWriteEnded(0);
     return 0;
+}
+
+static int lastDataVersion = -1; // the file's data version at the last look, -1 before it
+
+int BookChangedElsewhere(void)
+{
+    if (StoreOnServer())
+        return PgBookChangedElsewhere();
+    if (ui.db == nullptr)
+        return -1;
+    int version = -1;
+    if (ExecStatement("PRAGMA data_version", ReadIntColumn, &version, nullptr) != 0)
+        return -1;
+    int changed = lastDataVersion >= 0 && version != lastDataVersion;
+    lastDataVersion = version;
+    return changed;
 }
 
 void NoteFailedStoreWrite(void)
@@ -369,6 +391,7 @@ void CloseStore(void)
     storeWriteFailed = 0;
     ForgetStoreWrites();
     FinalizeStoreStatements();
+    lastDataVersion = -1;
     if (ui.db != nullptr)
         sqlite3_close(ui.db);
     ui.db = nullptr;

@@ -198,6 +198,21 @@ int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engin
     return -1;
 }
 
+int PgBookChangedElsewhere(void)
+{
+    if (serverBook == nullptr || PQconsumeInput(serverBook) == 0)
+        return -1;
+    int changed = 0;
+    PGnotify* notice;
+    // A desk also hears its own commits: those are not news.
+    while ((notice = PQnotifies(serverBook)) != nullptr) {
+        if (notice->be_pid != PQbackendPID(serverBook))
+            changed = 1;
+        PQfreemem(notice);
+    }
+    return changed;
+}
+
 int PgInsideTransaction(void)
 {
     return serverBook != nullptr && PQtransactionStatus(serverBook) != PQTRANS_IDLE;
@@ -344,6 +359,9 @@ int PgOpenStore(const char* uri)
         result = ProbeAndSeedTables();
     if (result == 0 && Run("COMMIT") != 0)
         result = -4;
+    // Every desk hears of the others' commits (BookChangedElsewhere).
+    if (result == 0 && Run("LISTEN tablora_book") != 0)
+        result = -1;
     if (result != 0) {
         if (PgInsideTransaction())
             Run("ROLLBACK");

@@ -28,6 +28,9 @@ int TextFromServer(const char* text, char* out, int size);
 int PgOpenStore(const char* uri);
 void PgCloseStore(void);
 int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
+// BookChangedElsewhere on a server: 1 when another connection's commit sent
+// a notification since the last call.
+int PgBookChangedElsewhere(void);
 // 1 while a transaction is open on the connection.
 int PgInsideTransaction(void);
 

@@ -75,6 +75,12 @@ int CommitStoreWrite(void);
 // Undoes every write since BeginStoreWrite and ends the transaction; does
 // nothing when none is open.
 void RollbackStoreWrite(void);
+// Whether another program or desk has committed a write to the book since the
+// last call: 1 when so, 0 when not (and on the first call after opening), -1
+// without a store. Cheap enough to ask a few times a second while idle: a
+// SQLite book compares the file's data version, a book on a server looks at
+// the notifications the other desks' commits sent.
+int BookChangedElsewhere(void);
 // Called by the record operations when a write fails: marks the open
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);

@@ -8,7 +8,9 @@
 #include "app/ui_state.h"
 #include "store/store.h"
 
+#include <sqlite3.h>
 #include <string.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -424,4 +426,49 @@ TEST(ServerBookNames, MessagesNeverShowAPassword)
     char tiny[8];
     ShownBookName("postgresql://a:b@c/d", tiny, (int)sizeof tiny);
     EXPECT_EQ(strlen(tiny), 7u);
+}
+
+// ===========================================================================
+// Another program or desk writing
+// ===========================================================================
+
+// Commits a change to the book through a connection of its own, as another
+// copy of the program (or another desk) would.
+static void CommitFromElsewhere(int engine, const std::string& path, const std::string& uri)
+{
+    if (engine == kSqliteBook) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE RESERVATIONS SET people=9 WHERE id=2", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "BEGIN; UPDATE reservations SET people=9 WHERE id=2; "
+                                         "NOTIFY tablora_book; COMMIT"),
+                  "");
+    }
+}
+
+TEST_P(EngineTest, AnotherProgramsCommitIsNoticedOnceAndOwnWritesAreNot)
+{
+    EXPECT_EQ(BookChangedElsewhere(), -1);
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    // The program's own writes are not news.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 3), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+
+    CommitFromElsewhere(GetParam(), path, uri);
+    // A server's notification arrives a moment after the other's commit.
+    int changed = 0;
+    for (int tries = 0; tries < 500 && changed == 0; tries++) {
+        changed = BookChangedElsewhere();
+        if (changed == 0)
+            usleep(10000);
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    EXPECT_EQ(GetReservationPeople(2), 9);
 }
