@@ -1,5 +1,6 @@
 // The database file (creation, seeding, probing) and the record operations,
 // on real SQLite files in a temporary folder.
+#include "tests/hardening/hardening_support.h"
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
@@ -13,24 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-static std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-static void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-static bool FileExists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
 
 // ===========================================================================
 // Opening, creating and seeding
@@ -158,15 +141,29 @@ TEST_F(StoreTest, FileThatCannotBeCreatedGivesMinusOne)
     }
 }
 
+// Run as a user for whom file modes hold, also when the suite runs as root.
+// The same user opens a store in a folder it may write, so that the -1 comes
+// from the folder's mode and not from a path it cannot reach.
 TEST_F(StoreTest, ReadOnlyFolderGivesMinusOne)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser can write into a read-only folder";
     std::string folder = dir + "/read-only";
+    std::string open = dir + "/open";
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0); // whatever the umask
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // the child may reach both folders
     std::string place = folder + "/tablora.sql";
-    EXPECT_EQ(OpenStoreAt(place.c_str()), -1);
+    CloseStore();
+    auto openAt = [](const std::string& where) {
+        return RunAsUnprivilegedChild([&] {
+            ui.db = nullptr;
+            return OpenStoreAt(where.c_str()) == -1 ? 1 : 0;
+        });
+    };
+    EXPECT_EQ(openAt(open + "/tablora.sql"), 0);
+    EXPECT_EQ(openAt(place), 1);
     EXPECT_FALSE(FileExists(place));
+    EXPECT_TRUE(FileExists(open + "/tablora.sql"));
     chmod(folder.c_str(), 0755);
 }
 
