@@ -22,7 +22,9 @@
 TEST_F(StoreTest, FirstStartCreatesTheFileAndSeedsEveryTable)
 {
     ASSERT_FALSE(FileExists(path));
+    std::string before = LocalDateText();
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string after = LocalDateText();
     EXPECT_TRUE(FileExists(path));
 
     EXPECT_EQ(QueryInt("SELECT count(*) FROM RESERVATIONS WHERE deleted=0"), 2);
@@ -34,8 +36,8 @@ TEST_F(StoreTest, FirstStartCreatesTheFileAndSeedsEveryTable)
     EXPECT_EQ(QueryInt("SELECT people FROM RESERVATIONS WHERE id=2"), 5);
     EXPECT_EQ(QueryInt("SELECT count(*) FROM RESERVATIONS WHERE service=1"), 2);
     // Both are dated the day of the first start, in local time.
-    std::string today = LocalDateText();
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"), today);
+    std::string today = QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1");
+    EXPECT_TRUE(IsLocalDateBetween(today, before, after));
     EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=2"), today);
     EXPECT_EQ(QueryInt("SELECT length(date) FROM RESERVATIONS WHERE id=1"), 19);
 
@@ -390,7 +392,9 @@ TEST_F(StoreTest, IntegerFieldsAreWrittenAndRead)
 
 TEST_F(StoreTest, SetReservationDateStoresTheSelectedDayAtMidnight)
 {
+    std::string before = LocalDateText();
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string after = LocalDateText();
     ui.selDay = 5;
     ui.selMonth = 3;
     ui.selYear = 2024;
@@ -398,7 +402,8 @@ TEST_F(StoreTest, SetReservationDateStoresTheSelectedDayAtMidnight)
     char date[kDateTextSize] = "";
     EXPECT_EQ(GetReservationDate(date, 2), 0);
     EXPECT_STREQ(date, "2024-03-05 00:00:00");
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"), LocalDateText());
+    EXPECT_TRUE(IsLocalDateBetween(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"),
+                                   before, after));
 }
 
 TEST_F(StoreTest, TouchSetsTheModificationTimeOfThatRowOnly)
@@ -422,12 +427,15 @@ TEST_F(StoreTest, TouchSetsTheModificationTimeOfThatRowOnly)
 TEST_F(StoreTest, CreationInsertsAPlaceholderAndGivesItsId)
 {
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string before = LocalDateText();
     int reservation = NewReservation();
+    std::string after = LocalDateText();
     EXPECT_EQ(reservation, 3);
     EXPECT_EQ(QueryText("SELECT name||'/'||people||'/'||phone||'/'||comment||'/'||service||'/'||deleted "
                         "FROM RESERVATIONS WHERE id=3"),
               "(NEW)/0///0/0");
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=3"), LocalDateText());
+    EXPECT_TRUE(IsLocalDateBetween(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=3"),
+                                   before, after));
     EXPECT_EQ(QueryInt("SELECT length(creation)+length(modification) FROM RESERVATIONS WHERE id=3"), 38);
 
     EXPECT_EQ(NewService(), 5);
