@@ -7,7 +7,9 @@
 //   or number; otherwise 0 or 1;
 // - totalSeats is the sum of capacity x number over the categories seated
 //   (the first kMaxCategories in id order), 0 <= freeSeats <= totalSeats, and
-//   freeSeats is 0 whenever the result is 1;
+//   freeSeats is 0 whenever the result is 1 (today the walk leaves no table
+//   free when a party fails and the result zeroes it besides; the check
+//   fires when a walk that gives up early meets a lost zeroing);
 // - reservationCount is the number of live reservations of the service that day;
 // - every table text ends within its 256-byte slot, names only capacities of
 //   categories that have tables, never more tables of a capacity than there

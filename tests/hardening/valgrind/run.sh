@@ -13,7 +13,7 @@
 # Add, the Modify or the Delete did not land in the store, or when the
 # Delete's question did not appear.
 set -e
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 root="$(pwd)"
 build="${1:-build}"
 [ -x "$build/tablora" ] || cmake --build "$build" --target tablora
