@@ -218,6 +218,8 @@ TEST_F(BadFileTest, FolderThatCannotBeWrittenRefusesANewStoreAndCreatesNothing)
 {
     std::string folder = dir + "/locked-folder";
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    // The child may reach the folder: the refusal comes from its mode alone.
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     std::string place = folder + "/tablora.sql";
     CloseStore();
     int code = RunAsUnprivilegedChild([&] {
