@@ -39,6 +39,8 @@ static int FinishWrite(int rc, int reservationTable, int id)
     NoteWriteDone(reservationTable, id);
     if (rc != 0)
         NoteFailedStoreWrite();
+    if (storeWriteHook != nullptr)
+        storeWriteHook();
     return rc;
 }
 
