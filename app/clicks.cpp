@@ -18,6 +18,7 @@
 //   [SECTION] Dispatch
 #include "app/clicks.h"
 
+#include "app/find.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
@@ -453,7 +454,7 @@ static void StartNewReservation(int serviceId)
     GetServiceName(ui.serviceNameText, serviceId);
 }
 
-static void OpenReservation(int id)
+void OpenReservation(int id)
 {
     ui.nameText[0] = 0;
     ui.phoneText[0] = 0;
@@ -686,10 +687,19 @@ static const HitZone* FindZone(const HitTable* table, int x, int y)
 void HandleClick(int x, int y)
 {
     const HitZone* zone;
+    if (FindScreenShown()) {
+        HandleFindClick(x, y);
+        return;
+    }
     if (ui.screen == Screen::Book) {
         zone = FindZone(&ui.navZones, x, y);
         if (zone) {
             DoNavigation(zone->payload);
+            return;
+        }
+        zone = FindZone(&ui.toolZones, x, y);
+        if (zone) {
+            DoBookTool(zone->payload);
             return;
         }
     }

@@ -6,3 +6,5 @@
 extern const char kHelpSite[];
 
 void HandleClick(int x, int y);
+// Opens reservation id in the edit panel, as a tap on its day-list row does.
+void OpenReservation(int id);
