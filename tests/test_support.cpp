@@ -3,6 +3,7 @@
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,7 @@ void ResetGlobalState(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
     ResetUiState();
     PlatformSetTextTable(0);
     PlatformResetBoxes();      // no answer queued by one test reaches the next
