@@ -77,10 +77,10 @@ static int CaptionSlot(int slot, int left, int top, int right, int bottom, int c
 
 static void AddCaptionTool(int textId, int x, int top, int yS)
 {
-    // The zone stops at the caption's line, so that it never covers a row,
-    // and reaches the next button's gap on the right.
-    int zoneBottom = top + kZoneSpan < yS ? top + kZoneSpan : yS;
-    AddTool(textId, kBmpSmallButton, x, top + 5, x, top, x + kSmallButtonWidth + kGap / 2,
+    // The zone stays inside the frame and stops at the caption's line, so
+    // that it never covers a row, and reaches into the gap on its right.
+    int zoneBottom = top + kZoneSpan < yS - 1 ? top + kZoneSpan : yS - 1;
+    AddTool(textId, kBmpSmallButton, x, top + 5, x, top + 3, x + kSmallButtonWidth + kGap / 2,
             zoneBottom);
 }
 
@@ -113,7 +113,7 @@ void DrawBookTools(int landscape, int calendarRight, int calendarBottom, int lef
     int y = calendarBottom - 49;
     int findX = calendarRight - 50 - kGap - kBigButtonWidth;
     int stripFree = zoneTop >= stripTop;
-    int findShown = stripFree && findX >= stripLeft + kGap;
+    int findShown = stripFree && findX >= stripLeft;
     if (findShown)
         AddTool(kTextFind, kBmpButton, findX, y, findX, zoneTop, findX + kBigButtonWidth, calendarBottom - 6);
 
@@ -125,10 +125,10 @@ void DrawBookTools(int landscape, int calendarRight, int calendarBottom, int lef
     int rightEdge = findShown ? findX - kGap : calendarRight - 50 - kGap;
     if (!stripFree)
         return;
-    if (rightEdge - kBigButtonWidth >= stripLeft + kGap) {
+    if (rightEdge - kBigButtonWidth >= stripLeft) {
         x = rightEdge - kBigButtonWidth;
         AddTool(kTextPrint, kBmpButton, x, y, x, zoneTop, x + kBigButtonWidth, calendarBottom - 6);
-    } else if (rightEdge - kSmallButtonWidth >= stripLeft + kGap) {
+    } else if (rightEdge - kSmallButtonWidth >= stripLeft) {
         x = rightEdge - kSmallButtonWidth;
         AddTool(kTextPrint, kBmpSmallButton, x, y, x, zoneTop, x + kSmallButtonWidth, calendarBottom - 6);
     }
