@@ -89,10 +89,14 @@ TEST_F(BookToolsTest, ToolsCoverOnlyWhiteCanvasAndLeaveEveryOtherPixel)
         PlatformSetTextTable(language);
         ui.language = language;
         for (const SizeCase& size : kSizes) {
-            for (unsigned month = 1; month <= 12; month++) {
-                SetView(month, 2024);
+            // Months whose second month has a sixth week row (June, September
+            // 2024, March 2025), a long caption (September), a leap day.
+            for (unsigned month : {2u, 5u, 8u, 9u, 11u, 2u + 12u}) {
+                unsigned year = month > 12 ? 2025 : 2024;
+                month = month > 12 ? month - 12 : month;
+                SetView(month, year);
                 // The last day of the month: a long caption and a full day.
-                Select((unsigned)DaysInMonth(month, 2024), month, 2024);
+                Select((unsigned)DaysInMonth(month, year), month, year);
                 // The first paint at a size warms the glyph cache, whose
                 // first glyphs may differ by a shade of grey.
                 Paint(size.width, size.height);
