@@ -20,7 +20,7 @@ enum {
     kTitleSize = 22,
     kHeadingSize = 15,
     kColumnNameSize = 9,
-    kPartySize = 13,
+    kPartySize = 12,
     kFooterSize = 9,
     kMaxWrappedLines = 256,  // a 255-character text wraps to at most 255 lines
     kColumns = 5,            // covers, name, phone, remark, tables
@@ -265,7 +265,7 @@ static void LayOutSheet(PrintPass* pass)
     // Columns: covers, name, phone, remark (the widest), tables.
     int w = pass->pageWidth;
     int x = 0;
-    const int widths[kColumns] = {30, (w * 24) / 100, (w * 17) / 100, 0, (w * 10) / 100};
+    const int widths[kColumns] = {30, (w * 23) / 100, (w * 22) / 100, 0, (w * 9) / 100};
     int remarkWidth = w - (widths[0] + widths[1] + widths[2] + widths[4]) - 4 * 10;
     for (int c = 0; c < kColumns; c++) {
         int width = c == 3 ? remarkWidth : widths[c];
