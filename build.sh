@@ -8,7 +8,8 @@ set -e
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsqlite3-dev libgtest-dev qt6-base-dev \
-libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev"
+libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev \
+libqt6printsupport6 poppler-utils"
 
 install_missing() {
     missing=""

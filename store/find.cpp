@@ -133,26 +133,13 @@ static void PrepareQuery(const char* typed, FindQuery* q)
         q->digitsLength = PhoneDigits(trimmed, q->digits, sizeof q->digits);
 }
 
-// 1 when needle (of needleLength > 0 bytes) occurs in haystack.
-static int Contains(const char* haystack, const char* needle, int needleLength)
-{
-    char first = needle[0];
-    for (const char* p = haystack; *p; p++) {
-        if (*p != first)
-            continue;
-        if (strncmp(p, needle, (size_t)needleLength) == 0)
-            return 1;
-    }
-    return 0;
-}
-
 static int EntryMatches(const FindQuery* q, const char* folded, const char* digits)
 {
     if (q->foldedLength == 0)
         return 0;
-    if (Contains(folded, q->folded, q->foldedLength))
+    if (strstr(folded, q->folded) != nullptr)
         return 1;
-    return q->digitsLength > 0 && Contains(digits, q->digits, q->digitsLength);
+    return q->digitsLength > 0 && strstr(digits, q->digits) != nullptr;
 }
 
 int TextMatches(const char* typed, const char* name, const char* phone)
@@ -175,34 +162,40 @@ int MakeDateKey(unsigned day, unsigned month, unsigned year)
 // ---------------------------------------------------------------------------
 
 // The index while it is being read from the store.
+// A growing block of NUL-ended texts.
+struct TextBlock {
+    char* bytes;
+    size_t length, room;
+};
+
 struct IndexBuilder {
     FindEntry* entries;
     int count, room;
-    char* texts;
-    size_t textLength, textRoom;
+    TextBlock texts;   // names and phones as stored
+    TextBlock keys;    // folded names and phone digits, apart so that a search reads only them
     int failed;        // memory ran out
 };
 
-// Appends a NUL-ended text to the text block; its offset, or -1.
-static int AppendText(IndexBuilder* b, const char* text, size_t length)
+// Appends a NUL-ended text to a block; its offset, or -1.
+static int AppendText(TextBlock* block, const char* text, size_t length)
 {
-    if (b->textLength + length + 1 > b->textRoom) {
-        size_t room = b->textRoom ? b->textRoom * 2 : 1 << 16;
-        while (room < b->textLength + length + 1)
+    if (block->length + length + 1 > block->room) {
+        size_t room = block->room ? block->room * 2 : 1 << 16;
+        while (room < block->length + length + 1)
             room *= 2;
-        char* grown = (char*)realloc(b->texts, room);
+        char* grown = (char*)realloc(block->bytes, room);
         if (!grown)
             return -1;
-        b->texts = grown;
-        b->textRoom = room;
+        block->bytes = grown;
+        block->room = room;
     }
     // Offsets are ints: a block past 2 GB cannot be indexed.
-    if (b->textLength + length + 1 > 0x7FFFFFFF)
+    if (block->length + length + 1 > 0x7FFFFFFF)
         return -1;
-    int at = (int)b->textLength;
-    memcpy(b->texts + at, text, length);
-    b->texts[at + length] = 0;
-    b->textLength += length + 1;
+    int at = (int)block->length;
+    memcpy(block->bytes + at, text, length);
+    block->bytes[at + length] = 0;
+    block->length += length + 1;
     return at;
 }
 
@@ -252,10 +245,10 @@ static int AddIndexRow(void* arg, int columnCount, char** columns, char**)
     e->serviceId = ParseDecimal(columns[3] ? columns[3] : "");
     e->covers = ParseDecimal(columns[4] ? columns[4] : "");
     e->dateKey = DateKeyOfText(columns[5] ? columns[5] : "");
-    e->nameAt = AppendText(b, name, strlen(name));
-    e->phoneAt = AppendText(b, phone, strlen(phone));
-    e->foldedAt = AppendText(b, folded, (size_t)foldedLength);
-    e->digitsAt = AppendText(b, digits, (size_t)digitsLength);
+    e->nameAt = AppendText(&b->texts, name, strlen(name));
+    e->phoneAt = AppendText(&b->texts, phone, strlen(phone));
+    e->foldedAt = AppendText(&b->keys, folded, (size_t)foldedLength);
+    e->digitsAt = AppendText(&b->keys, digits, (size_t)digitsLength);
     if (e->nameAt < 0 || e->phoneAt < 0 || e->foldedAt < 0 || e->digitsAt < 0) {
         b->failed = 1;
         return 0;
@@ -281,6 +274,7 @@ void FreeFindIndex(void)
 {
     free(FindIndex.entries);
     free(FindIndex.texts);
+    free(FindIndex.keys);
     free(FindIndex.results);
     memset(&FindIndex, 0, sizeof FindIndex);
 }
@@ -295,14 +289,16 @@ int BuildFindIndex(void)
     int* results = b.failed || rc != 0 ? nullptr : (int*)malloc((size_t)(b.count > 0 ? b.count : 1) * sizeof(int));
     if (rc != 0 || b.failed || !results) {
         free(b.entries);
-        free(b.texts);
+        free(b.texts.bytes);
+        free(b.keys.bytes);
         free(results);
         return -1;
     }
     qsort(b.entries, (size_t)b.count, sizeof *b.entries, CompareEntries);
     FindIndex.entries = b.entries;
     FindIndex.count = b.count;
-    FindIndex.texts = b.texts;
+    FindIndex.texts = b.texts.bytes;
+    FindIndex.keys = b.keys.bytes;
     FindIndex.results = results;
     FindIndex.resultCount = 0;
     FindIndex.loaded = 1;
@@ -316,7 +312,7 @@ int BuildFindIndex(void)
 static void AddResultIfMatching(const FindQuery* q, int position)
 {
     const FindEntry* e = &FindIndex.entries[position];
-    if (!EntryMatches(q, FindIndex.texts + e->foldedAt, FindIndex.texts + e->digitsAt))
+    if (!EntryMatches(q, FindIndex.keys + e->foldedAt, FindIndex.keys + e->digitsAt))
         return;
     // results has room for every entry, and each entry is visited once.
     if (FindIndex.resultCount < FindIndex.count)

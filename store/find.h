@@ -25,15 +25,16 @@ struct FindEntry {
     int covers;
     int nameAt;      // offset in texts of the name as stored (Windows-1252, NUL-ended)
     int phoneAt;     // offset in texts of the phone as stored
-    int foldedAt;    // offset in texts of the folded name
-    int digitsAt;    // offset in texts of the phone's digits alone
+    int foldedAt;    // offset in keys of the folded name
+    int digitsAt;    // offset in keys of the phone's digits alone
 };
 
 struct FindIndexData {
     int loaded;          // 1 once built (even with no entry); 0 after FreeFindIndex
     int count;           // entries, sorted by dateKey, then service id, then id
     FindEntry* entries;
-    char* texts;         // every text of the entries, NUL-ended, one after another
+    char* texts;         // names and phones as stored, NUL-ended, one after another
+    char* keys;          // folded names and phone digits, NUL-ended, one after another
     int* results;        // positions in entries of the last search's matches, in the order shown
     int resultCount;     // entries of results in use
 };
