@@ -5,6 +5,7 @@
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 enum { kTextCannotConnectToStore = 133 };
@@ -48,4 +49,5 @@ void ShutDown(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
 }

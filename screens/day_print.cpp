@@ -287,6 +287,8 @@ int PrintDaySheet(const char* pdfPath, int* pages)
     int rc = PlatformBeginPrint(pdfPath, title);
     if (rc != 0)
         return rc;
+    // The dialog has been answered; the layout may take a moment.
+    PlatformBeginWaitCursor();
     PrintPass pass;
     memset(&pass, 0, sizeof pass);
     PlatformPrintPageSize(&pass.pageWidth, &pass.pageHeight);
@@ -297,7 +299,9 @@ int PrintDaySheet(const char* pdfPath, int* pages)
     pass.pages = total;
     LayOutSheet(&pass);
     int failed = pass.failed;
-    if (PlatformEndPrint() != 0 || failed)
+    int ended = PlatformEndPrint();
+    PlatformEndWaitCursor();
+    if (ended != 0 || failed)
         return -1;
     if (pages)
         *pages = total;

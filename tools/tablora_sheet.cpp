@@ -30,10 +30,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+// One line: scripts read the first line of standard error.
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]\n"
-    "       tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]\n"
-    "       tablora-sheet [--db FILE] --find TEXT\n";
+    "usage: tablora-sheet [--db FILE] [--tables | --pdf FILE | --find TEXT] [--month YYYY-MM] [YYYY-MM-DD]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the file beside the program

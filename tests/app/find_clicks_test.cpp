@@ -1,6 +1,6 @@
 // The Find actions as clicks drive them: the Find button opens the screen in
 // both orientations, a tapped result shows its day with the reservation in
-// the edit panel, Back returns without choosing, the results scroll by drag
+// the edit panel, Back returns without choosing, the results scroll
 // and record zones only for the rows in view, and Print writes the day.
 #include "tests/screens/screens_fixture.h"
 
@@ -118,7 +118,7 @@ TEST_F(FindClicksTest, ToolsLeftFromTheBookDoNothingElsewhere)
     EXPECT_EQ(ui.findShown, 0);
 }
 
-TEST_F(FindClicksTest, ManyResultsScrollByDragAndStayWithinTheRowTable)
+TEST_F(FindClicksTest, ManyResultsScrollAndStayWithinTheRowTable)
 {
     Sql("BEGIN");
     for (int i = 0; i < 300; i++)

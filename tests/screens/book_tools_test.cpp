@@ -95,8 +95,12 @@ TEST_F(BookToolsTest, ToolsCoverOnlyWhiteCanvasAndLeaveEveryOtherPixel)
                 unsigned year = month > 12 ? 2025 : 2024;
                 month = month > 12 ? month - 12 : month;
                 SetView(month, year);
-                // The last day of the month: a long caption and a full day.
-                Select((unsigned)DaysInMonth(month, year), month, year);
+                // The last day of the month (a long caption and a full day),
+                // or a day of the second month's last rows, outlined there.
+                if (month % 2)
+                    Select((unsigned)DaysInMonth(month, year), month, year);
+                else
+                    Select(28, month == 12 ? 1 : month + 1, month == 12 ? year + 1 : year);
                 // The first paint at a size warms the glyph cache, whose
                 // first glyphs may differ by a shade of grey.
                 Paint(size.width, size.height);
