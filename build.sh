@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsqlite3-dev libgtest-dev qt6-base-dev \
 libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev \
-libqt6printsupport6 poppler-utils"
+libqt6printsupport6 qt6-translations-l10n poppler-utils"
 
 install_missing() {
     missing=""

@@ -161,9 +161,10 @@ int PlatformTextWidth(const char* text, int fontHeight, int fontWidth);
 // A printed document: pages of A4 laid out in points (1/72 inch), drawn with
 // the face of the screens. Either the system's print dialog chooses the
 // printer (pdfPath null) or the pages go to a PDF file with no printer at all.
+// owner: the window the dialog belongs to (ui.mainWindow), or null.
 // Results: 0 started, 1 the user cancelled the dialog, -1 failed (no printer
 // or file could be opened). Only one document is open at a time.
-int PlatformBeginPrint(const char* pdfPath, const char* title);
+int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner);
 // The printable page in points (the paper less the margins the printer needs).
 void PlatformPrintPageSize(int* width, int* height);
 // Starts the next page; 0, or -1 when the printer refused it.

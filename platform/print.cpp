@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -18,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <stdlib.h>
@@ -99,8 +101,23 @@ static int IsHeadless(void)
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
+// The print dialog is Qt's own: in a French interface it speaks French when
+// Qt's translations are installed (Debian's qt6-translations-l10n).
+static void TranslateToolkitTexts(void)
+{
+    static int tried;
+    if (tried || !PlatformUserLanguageIsFrench())
+        return;
+    tried = 1;
+    QTranslator* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 // Asks the user for a printer; 1 when they chose to print.
-static int AskForPrinter(QPrinter* printer)
+static int AskForPrinter(QPrinter* printer, QWidget* owner)
 {
     if (g_answerQueued) {
         g_answerQueued = 0;
@@ -112,12 +129,12 @@ static int AskForPrinter(QPrinter* printer)
     }
     if (IsHeadless())
         return 0;
-    QWidget* parent = QApplication::activeWindow();
-    QPrintDialog dialog(printer, parent);
+    TranslateToolkitTexts();
+    QPrintDialog dialog(printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }
 
-int PlatformBeginPrint(const char* pdfPath, const char* title)
+int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner)
 {
     ReleaseDocument();
     g_failed = 0;
@@ -139,7 +156,7 @@ int PlatformBeginPrint(const char* pdfPath, const char* title)
         g_printer->setPageLayout(layout);
         g_printer->setDocName(FromCp1252(title ? title : ""));
         g_printer->setCreator(QStringLiteral("Tablora"));
-        if (!AskForPrinter(g_printer)) {
+        if (!AskForPrinter(g_printer, static_cast<QWidget*>(owner))) {
             ReleaseDocument();
             return 1;
         }

@@ -284,7 +284,7 @@ int PrintDaySheet(const char* pdfPath, int* pages)
 {
     char title[kTextCapacity];
     FormatDateCaption(title, sizeof title, ui.selDay, ui.selMonth, ui.selYear);
-    int rc = PlatformBeginPrint(pdfPath, title);
+    int rc = PlatformBeginPrint(pdfPath, title, pdfPath ? nullptr : ui.mainWindow);
     if (rc != 0)
         return rc;
     // The dialog has been answered; the layout may take a moment.
