@@ -294,7 +294,9 @@ int BuildFindIndex(void)
         free(results);
         return -1;
     }
-    qsort(b.entries, (size_t)b.count, sizeof *b.entries, CompareEntries);
+    // An empty store gives no block at all, which qsort must not be handed.
+    if (b.count > 1)
+        qsort(b.entries, (size_t)b.count, sizeof *b.entries, CompareEntries);
     FindIndex.entries = b.entries;
     FindIndex.count = b.count;
     FindIndex.texts = b.texts.bytes;

@@ -238,6 +238,15 @@ TEST_F(FindStoreTest, EveryMatchIsKeptWhenAllMatch)
     EXPECT_EQ(FindReservations("a", MakeDateKey(14, 3, 2024)), 3000);
 }
 
+TEST_F(FindStoreTest, AStoreWithoutReservationsGivesAnEmptyIndex)
+{
+    // Every row deleted: nothing to sort (UBSan once stopped here on a null block).
+    ASSERT_EQ(BuildFindIndex(), 0);
+    EXPECT_EQ(FindIndex.loaded, 1);
+    EXPECT_EQ(FindIndex.count, 0);
+    EXPECT_EQ(FindReservations("a", MakeDateKey(14, 3, 2024)), 0);
+}
+
 TEST_F(FindStoreTest, NoStoreGivesNoIndex)
 {
     CloseStore();
