@@ -2,9 +2,6 @@
 // paint in a fixed order and carries out the action of what was hit.
 #pragma once
 
-// The address of the help site; the help pages live under /tablora/.
-extern const char kHelpSite[];
-
 void HandleClick(int x, int y);
 // Opens reservation id in the edit panel, as a tap on its day-list row does.
 void OpenReservation(int id);

@@ -10,7 +10,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,7 +18,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QString>
-#include <QTranslator>
 #include <QWidget>
 
 #include <stdlib.h>
@@ -101,21 +99,6 @@ static int IsHeadless(void)
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
-// The print dialog is Qt's own: in a French interface it speaks French when
-// Qt's translations are installed (Debian's qt6-translations-l10n).
-static void TranslateToolkitTexts(void)
-{
-    static int tried;
-    if (tried || !PlatformUserLanguageIsFrench())
-        return;
-    tried = 1;
-    QTranslator* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
-}
-
 // Asks the user for a printer; 1 when they chose to print.
 static int AskForPrinter(QPrinter* printer, QWidget* owner)
 {
@@ -129,7 +112,7 @@ static int AskForPrinter(QPrinter* printer, QWidget* owner)
     }
     if (IsHeadless())
         return 0;
-    TranslateToolkitTexts();
+    // Its own words follow the toolkit translations that start-up installs.
     QPrintDialog dialog(printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }

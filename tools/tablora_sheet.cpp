@@ -2,27 +2,32 @@
 // terminal from the same store and code as the window program.
 //
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
+//   tablora-sheet [--db FILE] --where
+//   tablora-sheet [--db FILE] --backup COPY
 //   tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --find TEXT
 //
-// --pdf writes the printed sheet of the day as a PDF file, with no display
-// and no printer. --find prints the reservations that Find lists for TEXT,
-// upcoming ones first, one a line: date, service, covers, name, phone,
-// separated by tabs.
-//
-// The store is opened exactly as the program opens it (a missing file is
-// created and seeded, services named in the user's language). The output is
-// UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done (also when
-// nothing matches), 1 the store cannot be opened or the PDF cannot be
-// written, 2 a malformed command line.
+// The book is found and opened exactly as the program finds and opens it (a
+// missing file is created and seeded, services named in the user's
+// language). --where prints the book's path and touches nothing; --backup
+// writes a checked copy of the book to COPY (for a scheduled job: the copy is
+// a consistent snapshot even while the program writes) and never creates the
+// book. --pdf writes the printed sheet of the day as a PDF file, with no
+// display and no printer. --find prints the reservations that Find lists for
+// TEXT, upcoming ones first, one a line: date, service, covers, name, phone,
+// separated by tabs. The output is UTF-8; the sheet keeps its CR LF line
+// ends. Exit status: 0 done (also when nothing matches), 1 the store cannot
+// be opened or the copy or the PDF written, 2 a malformed command line.
+#include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
-#include "screens/day_print.h"
 #include "screens/book_tools.h"
+#include "screens/day_print.h"
 #include "screens/day_sheet.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
+#include "store/backup.h"
 #include "store/find.h"
 #include "store/store.h"
 
@@ -30,12 +35,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-// One line: scripts read the first line of standard error.
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--tables | --pdf FILE | --find TEXT] [--month YYYY-MM] [YYYY-MM-DD]\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --find TEXT | [--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
-    const char* dbPath;   // null: the file beside the program
+    const char* dbPath;   // null: the book the program would open
+    int where;            // print the book's path only
+    const char* backupPath; // write a checked copy there, nothing else
     int withTables;
     int monthGiven;       // print the occupancy of month/year and the next month
     unsigned month, year;
@@ -94,8 +100,12 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->dbPath = argv[++i];
-        } else if (strcmp(arg, "--tables") == 0) {
-            request->withTables = 1;
+        } else if (strcmp(arg, "--where") == 0) {
+            request->where = 1;
+        } else if (strcmp(arg, "--backup") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->backupPath = argv[++i];
         } else if (strcmp(arg, "--pdf") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
@@ -104,6 +114,8 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc)
                 return 0;
             request->findText = argv[++i];
+        } else if (strcmp(arg, "--tables") == 0) {
+            request->withTables = 1;
         } else if (strcmp(arg, "--month") == 0) {
             if (i + 1 >= argc || !ParseMonth(argv[i + 1], &request->month, &request->year))
                 return 0;
@@ -117,8 +129,14 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
-    // One kind of output at a time; --find takes no date.
-    int kinds = (request->monthGiven ? 1 : 0) + (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0);
+    // --where and --backup stand alone, beside --db.
+    if ((request->where || request->backupPath) &&
+        (request->withTables || request->monthGiven || request->dateGiven ||
+         (request->where && request->backupPath)))
+        return 0;
+    // One kind of output at a time; --find takes no date, --pdf no tables.
+    int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
+                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
         (request->pdfPath && request->withTables))
         return 0;
@@ -149,15 +167,14 @@ static void SelectRequestedDay(const SheetRequest* request)
     }
 }
 
+static void PrintFailure(int textId, const char* path);
+
 static int WriteDayPdf(const SheetRequest* request)
 {
     SelectRequestedDay(request);
     if (PrintDaySheet(request->pdfPath, nullptr) == 0)
         return 0;
-    char message[kTextCapacity];
-    LoadText(kTextPrintFailed, message, sizeof message);
-    WriteUtf8(stderr, message, strlen(message));
-    fprintf(stderr, ": %s\n", request->pdfPath);
+    PrintFailure(kTextPrintFailed, request->pdfPath);
     return 1;
 }
 
@@ -188,7 +205,7 @@ static int PrintMatches(const SheetRequest* request)
     return 0;
 }
 
-static int PrintDaySheet(const SheetRequest* request)
+static int PrintDayText(const SheetRequest* request)
 {
     SelectRequestedDay(request);
     char* text = nullptr;
@@ -239,6 +256,17 @@ static void PrintOccupancy(const SheetRequest* request)
     PrintOccupancyMonth(31, month, year);
 }
 
+// A failure on standard error: the text, then the file it concerns.
+static void PrintFailure(int textId, const char* path)
+{
+    char message[kTextCapacity];
+    LoadText(textId, message, sizeof message);
+    WriteUtf8(stderr, message, strlen(message));
+    if (path[0])
+        fprintf(stderr, ": %s", path);
+    fputc('\n', stderr);
+}
+
 int main(int argc, char** argv)
 {
     SheetRequest request;
@@ -256,12 +284,29 @@ int main(int argc, char** argv)
         EnsurePlatformCoreApp(&argc, argv);
     InitLanguage();
 
-    int opened = request.dbPath ? OpenStoreAt(request.dbPath) : OpenStore();
+    char book[kBookPathCapacity];
+    int place = LocateBook(request.dbPath, book, (int)sizeof book);
+    if (request.where) {
+        if (place < 0)
+            return 1;
+        printf("%s\n", book);
+        return 0;
+    }
+    if (request.backupPath) {
+        // A scheduled copy of a book that is not there must not make one.
+        int copied = place >= 0 && PlatformFileExists(book) ? CopyBookChecked(book, request.backupPath) : -1;
+        if (copied == -1)
+            PrintFailure(kTextCannotConnect, book);
+        else if (copied != 0)
+            PrintFailure(kTextCannotWriteCopy, request.backupPath);
+        return copied == 0 ? 0 : 1;
+    }
+
+    if (place == kBookPerUser)
+        PrepareBookFolder(book);
+    int opened = place < 0 ? -1 : OpenStoreAt(book);
     if (opened < 0) {
-        char message[kTextCapacity];
-        LoadText(kTextCannotConnect, message, sizeof message);
-        WriteUtf8(stderr, message, strlen(message));
-        fputc('\n', stderr);
+        PrintFailure(kTextCannotConnect, book);
         CloseStore();
         return 1;
     }
@@ -274,7 +319,7 @@ int main(int argc, char** argv)
     else if (request.findText)
         status = PrintMatches(&request);
     else
-        status = PrintDaySheet(&request);
+        status = PrintDayText(&request);
     fflush(stdout);
 
     CloseStore();
