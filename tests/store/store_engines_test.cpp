@@ -6,6 +6,7 @@
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -346,6 +347,20 @@ TEST_P(EngineTest, CachesLoadTheLiveRecords)
     EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[2]);
     EXPECT_EQ(FirstReservationOn(1, 6, 3, 2024), ids[0]);
     EXPECT_EQ(CachedPeople(ids[0]), 8);
+}
+
+TEST_P(EngineTest, FindingAGuestReadsTheBookOnEitherEngine)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(SetReservationName(1, "Lef\xE8vre"), 0);
+    ASSERT_EQ(SetReservationPhone(2, "07 99 88"), 0);
+    EXPECT_EQ(FindReservations("lefevre", MakeDateKey(14, 3, 2024)), 1);
+    ASSERT_EQ(FindIndex.resultCount, 1);
+    EXPECT_EQ(FindIndex.entries[FindIndex.results[0]].id, 1);
+    EXPECT_STREQ(FindIndex.texts + FindIndex.entries[FindIndex.results[0]].nameAt, "Lef\xE8vre");
+    EXPECT_EQ(FindReservations("0799", MakeDateKey(14, 3, 2024)), 1);
+    EXPECT_EQ(FindIndex.entries[FindIndex.results[0]].id, 2);
+    FreeFindIndex();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, EngineTest, ::testing::Values(kSqliteBook, kServerBook), EngineName);
