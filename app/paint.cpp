@@ -52,14 +52,17 @@ static void PaintBookScreen(unsigned W, unsigned H, int landscape)
     }
 }
 
-void PaintCanvas(void)
+// The painters of the current screen, on the back buffer when there is one;
+// without one they draw nothing and still record every zone.
+static void ComposeCanvas(int drawPixels)
 {
     unsigned W = ui.canvasWidth;
     unsigned H = ui.canvasHeight;
     int landscape = W >= H; // a square window is landscape
 
     ui.navZones.count = 0;
-    PlatformCreateBackBuffer();
+    if (drawPixels)
+        PlatformCreateBackBuffer();
     FillBox(0, 0, (int)W, (int)H, kWhite);
 
     switch (ui.screen) {
@@ -91,5 +94,18 @@ void PaintCanvas(void)
         break;
     }
 
-    PresentBackBuffer();
+    if (drawPixels)
+        PresentBackBuffer();
+}
+
+void PaintCanvas(void)
+{
+    ComposeCanvas(1);
+}
+
+void RecordCanvasZones(unsigned width, unsigned height)
+{
+    ui.canvasWidth = width;
+    ui.canvasHeight = height;
+    ComposeCanvas(0);
 }

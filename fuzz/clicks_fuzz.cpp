@@ -29,14 +29,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
-
 static CtablorawinDlg* dlg;
 static sqlite3* pristine;     // the store every input starts from, in memory
 static UiState startState;    // ui after the first paint of the 800 x 500 window
@@ -69,41 +61,6 @@ static void Resize(int width, int height)
     Paint();
 }
 
-static void CheckState(void)
-{
-    const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
-                                &ui.rowZones};
-    const int capacities[] = {kNavZonesCapacity, kDayCellsCapacity, kButtonZonesCapacity,
-                              kFieldZonesCapacity, kRowZonesCapacity};
-    for (int i = 0; i < 5; i++) {
-        CHECK(tables[i]->count >= 0);
-        CHECK(tables[i]->count <= capacities[i]);
-        CHECK(tables[i]->capacity == capacities[i]);
-    }
-    CHECK(ui.scrollOffset >= 0);
-    CHECK(ui.scrollOffset <= ui.scrollMax);
-    CHECK((int)ui.screen >= 0 && (int)ui.screen <= 3);
-    CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
-    CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
-    CHECK(ui.editServiceId == -1 || ui.editServiceId == -2 || ui.editServiceId >= 1);
-    CHECK(ui.db != nullptr && sqlite3_get_autocommit(ui.db));
-}
-
-// The starting store: the seed rows and a day of reservations to scroll.
-static void FillStore(void)
-{
-    MustSql("BEGIN");
-    for (int i = 0; i < 30; i++) {
-        char sql[300];
-        snprintf(sql, sizeof sql,
-                 "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
-                 "modification,deleted) values('guest %d',%d,'06 %d','',%d,'2024-03-%02d 00:00:00',"
-                 "'','',0)", i, 1 + i % 12, i, 1 + i % 4, i < 20 ? 14 : 1 + i % 28);
-        MustSql(sql);
-    }
-    MustSql("COMMIT");
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -121,7 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         abort();
     }
     MustSql("PRAGMA synchronous=OFF");
-    FillStore();
+    FillClickStore();
     FreeReservationCache();
     RebuildOccupancy();
     for (int i = 0; i < 100 && !(Window()->windowHandle() && Window()->windowHandle()->isExposed()); i++)
@@ -129,12 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Resize(kStartWidth, kStartHeight);
     Paint();
 
-    if (sqlite3_open(":memory:", &pristine) != SQLITE_OK)
-        abort();
-    sqlite3_backup* backup = sqlite3_backup_init(pristine, "main", ui.db, "main");
-    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
-        abort();
-    sqlite3_backup_finish(backup);
+    SaveStoreCopy(&pristine);
     startState = ui;
     return 0;
 }
@@ -147,10 +99,7 @@ static void Restart(void)
     pressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    sqlite3_backup* backup = sqlite3_backup_init(ui.db, "main", pristine, "main");
-    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
-        abort();
-    sqlite3_backup_finish(backup);
+    RestoreStoreCopy(pristine);
     FreeOccupancy();
     FreeServiceCache();
     FreeTableCategoryCache();
@@ -255,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
-        CheckState();
+        CheckUiProperties();
     }
     return 0;
 }

@@ -30,14 +30,6 @@ enum { kMaxFuzzReservations = 40 };
 
 static const unsigned kDay = 5, kMonth = 3, kYear = 2024;
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
-
 // Binds a number column as a damaged or hand-edited file may hold it: mostly
 // a small integer, sometimes a text around one. Gives the value that the
 // store's decimal reading finds in it.

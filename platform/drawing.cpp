@@ -321,15 +321,32 @@ void PlatformDestroyFont(void* font)
 // [SECTION] Bitmaps and icon
 // ---------------------------------------------------------------------------
 
-static int LoadBitmapImage(int id, QImage* image)
+enum { kBitmapCacheCapacity = 16 };   // the resources hold six bitmaps
+
+// Bitmaps decoded once and kept for the process's life: a paint draws the
+// same few buttons many times, and decoding a PNG costs more than drawing it.
+static int gBitmapIds[kBitmapCacheCapacity];
+static QImage gBitmaps[kBitmapCacheCapacity];
+static int gBitmapCount;
+
+// The bitmap of resource id, or null when the resources have none.
+static const QImage* FindBitmap(int id)
 {
+    for (int i = 0; i < gBitmapCount; i++) {
+        if (gBitmapIds[i] == id)
+            return &gBitmaps[i];
+    }
     PlatformEnsureResources();
     char name[32];
     snprintf(name, sizeof name, ":/bitmap_%d.png", id);
-    if (!image->load(QString::fromLatin1(name)))
-        return -1;
-    *image = image->convertToFormat(QImage::Format_RGB32);
-    return 0;
+    QImage image;
+    if (!image.load(QString::fromLatin1(name)))
+        return nullptr;
+    if (gBitmapCount >= kBitmapCacheCapacity)
+        return nullptr;
+    gBitmapIds[gBitmapCount] = id;
+    gBitmaps[gBitmapCount] = image.convertToFormat(QImage::Format_RGB32);
+    return &gBitmaps[gBitmapCount++];
 }
 
 int PlatformBitmap(int id, int x, int y, int* width, int* height)
@@ -338,18 +355,18 @@ int PlatformBitmap(int id, int x, int y, int* width, int* height)
         *width = 0;
     if (height)
         *height = 0;
-    QImage image;
-    if (LoadBitmapImage(id, &image) < 0)
+    const QImage* image = FindBitmap(id);
+    if (!image)
         return -1;
     if (width)
-        *width = image.width();
+        *width = image->width();
     if (height)
-        *height = image.height();
+        *height = image->height();
     QPainter* p = BackPainter();
     if (p) {
         p->save();
         p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        p->drawImage(QPoint(x, y), image);
+        p->drawImage(QPoint(x, y), *image);
         p->restore();
     }
     return 0;

@@ -105,7 +105,10 @@ static QString FromCp1252(const char* text)
 void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
                           int fontHeight, int fontWidth)
 {
-    if (!g_canvas)
+    // With no window (the dispatcher run by tests and the dispatch fuzz) the
+    // box is the same one, never shown, so that the editors work as they do
+    // in the window. Without a widget application there is no box at all.
+    if (!g_canvas && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     QLineEdit* box = new QLineEdit(g_canvas);
     box->setFrame(false);
@@ -118,7 +121,8 @@ void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, 
     }
     box->setText(FromCp1252(text ? text : ""));
     box->setGeometry(x, y, w > 0 ? w : 1, h > 0 ? h : 1);
-    box->show();
+    if (g_canvas)
+        box->show();
     box->setFocus(Qt::OtherFocusReason);
     box->end(false);
     g_editBox = box;
