@@ -61,8 +61,14 @@ static void ComposeCanvas(int drawPixels)
     int landscape = W >= H; // a square window is landscape
 
     ui.navZones.count = 0;
+    if (ui.backDc || ui.backBitmap) {
+        // A paint that never presented its buffer.
+        PlatformFreeBackBuffer(ui.backDc, ui.backBitmap);
+        ui.backDc = nullptr;
+        ui.backBitmap = nullptr;
+    }
     if (drawPixels)
-        PlatformCreateBackBuffer();
+        PlatformCreateBackBuffer(W, H, &ui.backDc, &ui.backBitmap);
     FillBox(0, 0, (int)W, (int)H, kWhite);
 
     switch (ui.screen) {

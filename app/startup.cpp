@@ -2,12 +2,11 @@
 // StartData before the window is first shown; its destruction runs ShutDown.
 #include "app/startup.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
-
-enum { kTextCannotConnectToStore = 133 };
 
 int StartData(void)
 {
@@ -19,7 +18,7 @@ int StartDataAt(const char* path)
     int rc = path ? OpenStoreAt(path) : OpenStore();
     if (rc < 0) {
         // Every failure of the store reads the same to the user.
-        PlatformErrorBox(kTextCannotConnectToStore);
+        ShowErrorBox(kTextCannotConnect);
         return 0;
     }
     InitToday();

@@ -29,13 +29,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-static CtablorawinDlg* dlg;
-static sqlite3* pristine;     // the store every input starts from, in memory
-static UiState startState;    // ui after the first paint of the 800 x 500 window
-static int pressed;           // a press is pending its release
+static CtablorawinDlg* gDlg;
+static sqlite3* gPristine;     // the store every input starts from, in memory
+static UiState gStartState;   // ui after the first paint of the 800 x 500 window
+static int gPressed;          // a press is pending its release
 
-static QWidget* Window() { return static_cast<QWidget*>(dlg->WindowHandle()); }
-static QWidget* Canvas() { return static_cast<QWidget*>(dlg->CanvasHandle()); }
+static QWidget* Window() { return static_cast<QWidget*>(gDlg->WindowHandle()); }
+static QWidget* Canvas() { return static_cast<QWidget*>(gDlg->CanvasHandle()); }
 
 static void Paint(void)
 {
@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char path[512];
     snprintf(path, sizeof path, "%s/tablora.sql", ScratchDir());
     ResetUiState();
-    dlg = new CtablorawinDlg(path);
-    if (dlg->Create() != 1) {
+    gDlg = new CtablorawinDlg(path);
+    if (gDlg->Create() != 1) {
         fprintf(stderr, "the main window did not start\n");
         abort();
     }
@@ -86,26 +86,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Resize(kStartWidth, kStartHeight);
     Paint();
 
-    SaveStoreCopy(&pristine);
-    startState = ui;
+    SaveStoreCopy(&gPristine);
+    gStartState = ui;
     return 0;
 }
 
 // Puts the store, the state and the window back to where every input starts.
 static void Restart(void)
 {
-    if (pressed)
+    if (gPressed)
         PlatformReleasePointer();
-    pressed = 0;
+    gPressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    RestoreStoreCopy(pristine);
+    RestoreStoreCopy(gPristine);
     FreeOccupancy();
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
     sqlite3* db = ui.db;
-    ui = startState;
+    ui = gStartState;
     ui.db = db;
     ui.occupancy = nullptr;
     RebuildOccupancy();
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: {
             int x = Coordinate(&in, width), y = Coordinate(&in, height);
             Send(QEvent::MouseButtonPress, x, y, touch);
-            pressed = 1;
+            gPressed = 1;
             QApplication::processEvents();
             break;
         }
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: {
             int x = Coordinate(&in, width), y = Coordinate(&in, height);
             Send(QEvent::MouseButtonRelease, x, y, touch);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Send(QEvent::MouseButtonPress, x, y, touch);
             QApplication::processEvents();
             Send(QEvent::MouseButtonRelease, x, y, touch);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     QApplication::processEvents();
                 }
                 Send(QEvent::MouseButtonRelease, x, y, touch);
-                pressed = 0;
+                gPressed = 0;
                 Paint();
             }
             break;

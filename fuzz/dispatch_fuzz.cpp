@@ -7,7 +7,7 @@
 // code costs, so this target runs thousands of times faster than clicks_fuzz,
 // which keeps the window's own code under the fuzz.
 //
-// Inputs: presses, moves while pressed, releases, drags, new canvas sizes
+// Inputs: presses, moves while gPressed, releases, drags, new canvas sizes
 // from 0 x 0 (a minimised window) to 1600 x 1600, clicks aimed at the zones
 // of the last paint, text typed into the open edit box, and yes/no answers
 // queued for the delete questions, over every screen.
@@ -41,11 +41,11 @@ enum {
     kCanvasSideLimit = 1600,   // larger sizes only cost time: nothing new is laid out
 };
 
-static sqlite3* pristine;      // the store every input starts from, in memory
-static UiState startState;     // ui after the first paint of the start canvas
-static unsigned canvasWidth, canvasHeight;
-static int pressed;            // a press is pending its release
-static int drawPixels;         // this input's repaints draw into the back buffer
+static sqlite3* gPristine;      // the store every input starts from, in memory
+static UiState gStartState;     // ui after the first paint of the start canvas
+static unsigned gCanvasWidth, gCanvasHeight;
+static int gPressed;            // a press is pending its release
+static int gDrawPixels;         // this input's repaints draw into the back buffer
 
 // A repaint, as the window's paint event makes one. One input in eight (the
 // first byte decides) paints the picture too; the others only lay out the
@@ -53,10 +53,10 @@ static int drawPixels;         // this input's repaints draw into the back buffe
 // text is most of a paint) and lets them go deeper in the same time.
 static void Paint(void)
 {
-    if (drawPixels)
-        OnDrawCanvas(nullptr, canvasWidth, canvasHeight);
+    if (gDrawPixels)
+        OnDrawCanvas(nullptr, gCanvasWidth, gCanvasHeight);
     else
-        RecordCanvasZones(canvasWidth, canvasHeight);
+        RecordCanvasZones(gCanvasWidth, gCanvasHeight);
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -73,34 +73,34 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     FillClickStore();
     DropCaches();
     RebuildOccupancy();
-    canvasWidth = kStartCanvasWidth;
-    canvasHeight = kStartCanvasHeight;
-    drawPixels = 1;
+    gCanvasWidth = kStartCanvasWidth;
+    gCanvasHeight = kStartCanvasHeight;
+    gDrawPixels = 1;
     Paint();
-    SaveStoreCopy(&pristine);
-    startState = ui;
+    SaveStoreCopy(&gPristine);
+    gStartState = ui;
     return 0;
 }
 
 // Puts the store and the state back to where every input starts.
 static void Restart(void)
 {
-    if (pressed)
+    if (gPressed)
         PlatformReleasePointer();
-    pressed = 0;
+    gPressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    RestoreStoreCopy(pristine);
+    RestoreStoreCopy(gPristine);
     DropCaches();
     sqlite3* db = ui.db;
-    ui = startState;
+    ui = gStartState;
     ui.db = db;
     ui.occupancy = nullptr;
     RebuildOccupancy();
-    // startState holds the zones of the start canvas's paint: the first
+    // gStartState holds the zones of the start canvas's paint: the first
     // click of an input needs no paint before it.
-    canvasWidth = kStartCanvasWidth;
-    canvasHeight = kStartCanvasHeight;
+    gCanvasWidth = kStartCanvasWidth;
+    gCanvasHeight = kStartCanvasHeight;
 }
 
 // A coordinate from 20 pixels before the canvas to 20 pixels past it.
@@ -125,7 +125,7 @@ static void Click(int x, int y)
 {
     PressPointerAt(x, y);
     ReleasePointerAt(x, y);
-    pressed = 0;
+    gPressed = 0;
     Paint();
 }
 
@@ -148,20 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Restart();
     InputReader in = {data, size, 0};
-    drawPixels = ReadByte(&in) % 8 == 0;
+    gDrawPixels = ReadByte(&in) % 8 == 0;
     for (int step = 0; step < kStepsPerInput && in.pos < in.size; step++) {
         uint8_t op = ReadByte(&in);
         switch (op % 10) {
         case 0: {
-            int x = Coordinate(&in, canvasWidth), y = Coordinate(&in, canvasHeight);
+            int x = Coordinate(&in, gCanvasWidth), y = Coordinate(&in, gCanvasHeight);
             PressPointerAt(x, y);
-            pressed = 1;
+            gPressed = 1;
             break;
         }
         case 1: {
             // The window passes moves on only while a press holds the pointer.
-            int x = Coordinate(&in, canvasWidth), y = Coordinate(&in, canvasHeight);
-            if (!pressed)
+            int x = Coordinate(&in, gCanvasWidth), y = Coordinate(&in, gCanvasHeight);
+            if (!gPressed)
                 break;
             MovePointerTo(x, y);
             if (ui.dragging)
@@ -169,16 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 2: {
-            int x = Coordinate(&in, canvasWidth), y = Coordinate(&in, canvasHeight);
+            int x = Coordinate(&in, gCanvasWidth), y = Coordinate(&in, gCanvasHeight);
             ReleasePointerAt(x, y);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }
         case 3: {
             // 0 x 0 is the canvas of a minimised window.
-            canvasWidth = ((ReadByte(&in) << 8) | ReadByte(&in)) % (kCanvasSideLimit + 1);
-            canvasHeight = ((ReadByte(&in) << 8) | ReadByte(&in)) % (kCanvasSideLimit + 1);
+            gCanvasWidth = ((ReadByte(&in) << 8) | ReadByte(&in)) % (kCanvasSideLimit + 1);
+            gCanvasHeight = ((ReadByte(&in) << 8) | ReadByte(&in)) % (kCanvasSideLimit + 1);
             AdjustToCanvasSize();
             Paint();
             break;
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 7: {
             // A drag: press, a few moves, release.
-            int x = Coordinate(&in, canvasWidth), y = Coordinate(&in, canvasHeight);
+            int x = Coordinate(&in, gCanvasWidth), y = Coordinate(&in, gCanvasHeight);
             PressPointerAt(x, y);
             int moves = 1 + ReadByte(&in) % 4;
             for (int i = 0; i < moves; i++) {
@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     Paint();
             }
             ReleasePointerAt(x, y);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }

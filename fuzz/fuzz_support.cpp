@@ -13,33 +13,33 @@
 #include <string.h>
 #include <unistd.h>
 
-static char scratchDir[256];
+static char gScratchDir[256];
 
 // Leaves no scratch folder behind: the targets keep nothing in it between
 // executions but the empty file that opening the store in memory makes.
 static void RemoveScratchDir(void)
 {
     char path[300];
-    snprintf(path, sizeof path, "%s/:memory:", scratchDir);
+    snprintf(path, sizeof path, "%s/:memory:", gScratchDir);
     unlink(path);
-    rmdir(scratchDir);
+    rmdir(gScratchDir);
 }
 
 const char* ScratchDir(void)
 {
-    if (scratchDir[0] == 0) {
+    if (gScratchDir[0] == 0) {
         // A memory file system makes the engine's syncs cheap.
         const char* base = getenv("TMPDIR");
         if (base == nullptr)
             base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        snprintf(scratchDir, sizeof scratchDir, "%s/tablora-fuzz-XXXXXX", base);
-        if (mkdtemp(scratchDir) == nullptr) {
+        snprintf(gScratchDir, sizeof gScratchDir, "%s/tablora-fuzz-XXXXXX", base);
+        if (mkdtemp(gScratchDir) == nullptr) {
             perror("mkdtemp");
             abort();
         }
         atexit(RemoveScratchDir);
     }
-    return scratchDir;
+    return gScratchDir;
 }
 
 void MustSql(const char* sql)

@@ -5,9 +5,7 @@
 // Everything here copes with a core application (no display): the terminal
 // tool runs so, and then the cursor, the clipboard and the boxes do nothing.
 #include "platform/platform.h"
-
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "platform/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,43 +69,6 @@ static int IsHeadlessGui(void)
 {
     QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
-}
-
-// ---------------------------------------------------------------------------
-// Texts crossing into the toolkit
-// ---------------------------------------------------------------------------
-
-static QString FromCp1252(const char* text)
-{
-    QString s;
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
-        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
-    return s;
-}
-
-// -1 when a character had no byte ('?' stands in its place) or the text was cut.
-static int ToCp1252(const QString& s, char* buf, int size)
-{
-    if (size <= 0)
-        return -1;
-    int n = 0;
-    int result = 0;
-    for (QChar c : s) {
-        if (c.isLowSurrogate())
-            continue;   // the high half already stood for the whole character
-        int byte = PlatformCodePointToCp1252(c.unicode());
-        if (byte <= 0) {
-            byte = '?';
-            result = -1;
-        }
-        if (n + 1 >= size) {
-            buf[n] = 0;
-            return -1;
-        }
-        buf[n++] = (char)byte;
-    }
-    buf[n] = 0;
-    return result < 0 ? -1 : n;
 }
 
 // ---------------------------------------------------------------------------
@@ -210,7 +171,7 @@ int PlatformOpenUrl(const char* url)
         return 0;
     if (!GuiApp() || IsHeadlessGui())
         return -1;
-    return QDesktopServices::openUrl(QUrl(FromCp1252(url))) ? 0 : -1;
+    return QDesktopServices::openUrl(QUrl(QStringFromCp1252(url))) ? 0 : -1;
 }
 
 void PlatformRecordUrls(int record)
@@ -235,7 +196,7 @@ int PlatformSetClipboardText(const char* text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return -1;
-    clipboard->setText(FromCp1252(text));
+    clipboard->setText(QStringFromCp1252(text));
     return 0;
 }
 
@@ -248,7 +209,7 @@ int PlatformGetClipboardText(char* buf, int size)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return -1;
-    return ToCp1252(clipboard->text(), buf, size);
+    return QStringToCp1252(clipboard->text(), buf, size);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,29 +254,22 @@ static QString BoxCaption(void)
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-static QString BoxText(int textId)
-{
-    char text[kTextCapacity];
-    LoadText(textId, text, sizeof text);
-    return FromCp1252(text);
-}
-
-void PlatformErrorBox(int textId)
+void PlatformErrorBox(void* window, int textId, const char* text)
 {
     gLastBoxText = textId;
     if (!GuiApp()) {
         // A terminal tool: the message goes where its user looks.
-        fprintf(stderr, "%s\n", BoxText(textId).toLocal8Bit().constData());
+        fprintf(stderr, "%s\n", QStringFromCp1252(text).toLocal8Bit().constData());
         return;
     }
     if (!CanShowBox())
         return;
-    QMessageBox box(QMessageBox::Critical, BoxCaption(), BoxText(textId), QMessageBox::Ok,
-                    (QWidget*)ui.mainWindow);
+    QMessageBox box(QMessageBox::Critical, BoxCaption(), QStringFromCp1252(text), QMessageBox::Ok,
+                    (QWidget*)window);
     box.exec();
 }
 
-int PlatformQuestionBox(int textId)
+int PlatformQuestionBox(void* window, int textId, const char* text, int french)
 {
     gLastBoxText = textId;
     if (gAnswerCount > 0) {
@@ -326,12 +280,12 @@ int PlatformQuestionBox(int textId)
     }
     if (!CanShowBox())
         return 0;
-    QMessageBox box(QMessageBox::Question, BoxCaption(), BoxText(textId),
-                    QMessageBox::Yes | QMessageBox::No, (QWidget*)ui.mainWindow);
+    QMessageBox box(QMessageBox::Question, BoxCaption(), QStringFromCp1252(text),
+                    QMessageBox::Yes | QMessageBox::No, (QWidget*)window);
     box.setDefaultButton(QMessageBox::Yes);
     // Qt's own button texts are English unless its translations are installed;
     // the question itself is in the program's language, so the answers must be too.
-    if (ui.language == 1) {
+    if (french) {
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
     }

@@ -79,7 +79,7 @@ void DrawDayList(int left, int top, int right, int bottom)
     DrawLabeledButton(kTextCopy, kBmpSmallButton, right - 60, top + 5);
     AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
 
-    PlatformSetClip(left, yS, right, bottom - 1);
+    PlatformSetClip(ui.backDc, left, yS, right, bottom - 1);
     ui.dragRegion = RectLTRB{left, dragTop, right, bottom};
 
     // Measuring pass: the content height decides the scroll range.
@@ -156,5 +156,5 @@ void DrawDayList(int left, int top, int right, int bottom)
             FillBox(right - 15, thumbTop, right - 5, thumbTop + thumbLen, kThumbGrey);
         }
     }
-    PlatformClearClip();
+    PlatformClearClip(ui.backDc);
 }
