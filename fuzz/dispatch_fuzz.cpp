@@ -1,13 +1,13 @@
 // Fuzzes the click dispatcher and the paint composition with no window at
 // all: presses, moves and releases go straight to the pointer steps, every
 // repaint composes the whole canvas and records the zones, as the window's
-// paint does (drawing into the back buffer too, for one input in eight), and a
+// paint does (drawing into the back buffer too, for one input in 32), and a
 // new size takes the steps any resize takes.
 // Without the window's event loop an execution costs what the program's own
-// code costs, so this target runs thousands of times faster than clicks_fuzz,
+// code costs, so this target runs many times faster than clicks_fuzz,
 // which keeps the window's own code under the fuzz.
 //
-// Inputs: presses, moves while gPressed, releases, drags, new canvas sizes
+// Inputs: presses, moves while pressed, releases, drags, new canvas sizes
 // from 0 x 0 (a minimised window) to 1600 x 1600, clicks aimed at the zones
 // of the last paint, text typed into the open edit box, and yes/no answers
 // queued for the delete questions, over every screen.
@@ -39,6 +39,7 @@ enum {
     kStartCanvasHeight = 500,
     kStepsPerInput = 64,
     kCanvasSideLimit = 1600,   // larger sizes only cost time: nothing new is laid out
+    kPixelsFirstByte = 0xF8,   // an input whose first byte is at least this draws pixels
 };
 
 static sqlite3* gPristine;      // the store every input starts from, in memory
@@ -46,11 +47,14 @@ static UiState gStartState;     // ui after the first paint of the start canvas
 static unsigned gCanvasWidth, gCanvasHeight;
 static int gPressed;            // a press is pending its release
 static int gDrawPixels;         // this input's repaints draw into the back buffer
+static int gChangesAtStart;     // the store's count of changed rows when the input began
 
-// A repaint, as the window's paint event makes one. One input in eight (the
-// first byte decides) paints the picture too; the others only lay out the
-// canvas and record its zones, which goes about seven times faster (drawing
-// text is most of a paint) and lets them go deeper in the same time.
+// A repaint, as the window's paint event makes one. An input whose first
+// byte is 0xF8 or more (one in 32 of random inputs) paints the picture too;
+// the others only lay out the canvas and record its zones, which goes about
+// seven times faster (drawing text is most of a paint) and lets them go
+// deeper in the same time. The window's own target, clicks_fuzz, draws every
+// paint.
 static void Paint(void)
 {
     if (gDrawPixels)
@@ -79,10 +83,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Paint();
     SaveStoreCopy(&gPristine);
     gStartState = ui;
+    gChangesAtStart = sqlite3_total_changes(ui.db);
     return 0;
 }
 
-// Puts the store and the state back to where every input starts.
+// Puts the store and the state back to where every input starts. An input
+// that wrote nothing leaves the store, its caches and (when it ends on the
+// start months) the occupancy grid as they were: those are kept, since
+// reloading them would cost more than the rest of most inputs.
 static void Restart(void)
 {
     if (gPressed)
@@ -90,13 +98,21 @@ static void Restart(void)
     gPressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    RestoreStoreCopy(gPristine);
-    DropCaches();
     sqlite3* db = ui.db;
+    OccupancyGrid* grid = ui.occupancy;
+    int startMonths = ui.viewMonth == gStartState.viewMonth && ui.viewYear == gStartState.viewYear;
+    int wrote = sqlite3_total_changes(db) != gChangesAtStart;
+    if (wrote) {
+        RestoreStoreCopy(gPristine);
+        DropCaches();
+        grid = nullptr;
+    }
     ui = gStartState;
     ui.db = db;
-    ui.occupancy = nullptr;
-    RebuildOccupancy();
+    ui.occupancy = grid;
+    if (!grid || !startMonths)
+        RebuildOccupancy();
+    gChangesAtStart = sqlite3_total_changes(db);
     // gStartState holds the zones of the start canvas's paint: the first
     // click of an input needs no paint before it.
     gCanvasWidth = kStartCanvasWidth;
@@ -148,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Restart();
     InputReader in = {data, size, 0};
-    gDrawPixels = ReadByte(&in) % 8 == 0;
+    gDrawPixels = ReadByte(&in) >= kPixelsFirstByte;
     for (int step = 0; step < kStepsPerInput && in.pos < in.size; step++) {
         uint8_t op = ReadByte(&in);
         switch (op % 10) {
