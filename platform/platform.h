@@ -144,7 +144,9 @@ void PlatformFreeIcon(void* icon);
 
 // Opens a frameless single-line box at (x, y, w, h) with the text, the length
 // limit and the font, gives it the focus and puts the caret after the last
-// character. Returns its handle.
+// character. Returns its handle. With no window the box is made all the same
+// and never shown (the dispatcher runs so in tests and the dispatch fuzz);
+// null without a widget application.
 void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
                           int fontHeight, int fontWidth);
 void PlatformEditBoxText(void* box, char* buf, int size);
