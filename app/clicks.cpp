@@ -8,16 +8,17 @@
 //
 // Sections:
 //   [SECTION] Helpers
+//   [SECTION] Writes and their one failure rule
 //   [SECTION] Navigation
 //   [SECTION] Reservations
-//   [SECTION] Table categories
-//   [SECTION] Services
+//   [SECTION] Settings records: services and table categories
 //   [SECTION] Buttons
 //   [SECTION] Day cells and rows
 //   [SECTION] Fields
 //   [SECTION] Dispatch
 #include "app/clicks.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
@@ -36,17 +37,10 @@ const char kHelpSite[] = "https://tablora.example.org";
 #endif
 
 enum {
-    kTextDeleteReservationQuestion = 139,
-    kTextDeleteServiceQuestion = 151,
-    kTextDeleteTableCategoryQuestion = 152,
     kEditorTextLimit = 255, // characters a text field holds
     kCoversMin = 1,
     kCoversMax = 99,
     kTablesMax = 99,        // largest capacity and number of a table category
-    kMinusBoxWidth = 50,    // the "-" box: the rightmost 51 pixels of a spinner field
-    kPlusBoxEdge = 100,     // the "+" box: the 50 pixels left of it
-    kNothingEdited = -1,
-    kNewRecord = -2,
 };
 
 // ===========================================================================
@@ -65,22 +59,48 @@ static int StoredCovers(int people)
     return (int)p;
 }
 
-// Where a point lies on a field with "+" and "-" boxes at its right end.
-enum SpinnerPart { kSpinnerMinus, kSpinnerPlus, kSpinnerValue };
-
-static SpinnerPart PartOfSpinner(const HitZone* zone, int x)
-{
-    int d = zone->right - x;
-    if (d <= kMinusBoxWidth)
-        return kSpinnerMinus;
-    if (d <= kPlusBoxEdge)
-        return kSpinnerPlus;
-    return kSpinnerValue;
-}
-
 static void OpenEditorOnZone(char* target, const HitZone* zone)
 {
     OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
+}
+
+// ===========================================================================
+// [SECTION] Writes and their one failure rule
+// ===========================================================================
+
+// Each action's writes run in one store transaction: they land together or,
+// when any of them fails, not at all, so no record is ever left half-written,
+// and the disk is synced once per action.
+//
+// The store may refuse an action: the file locked by another program for
+// longer than the store waits, read-only, removed, damaged, a full disk, or a
+// write turned down. Then nothing of the action is stored, and the rule is the
+// same for reservations, services and table categories:
+// - a refused Add or Modify keeps its editor open with everything the user
+//   typed, and drops no cache: the user can simply try again;
+// - a refused Delete closes the editor as a done one does, and the record
+//   stays where it was;
+// - either way an error box says, in the user's language, that the book could
+//   not be saved and what became of the change; nothing else changes.
+
+// Starts an action's writes: 0, or -1 after telling the user with the error
+// box `refusedText` when no transaction could be started.
+static int BeginActionWrites(int refusedText)
+{
+    if (BeginStoreWrite() == 0)
+        return 0;
+    ShowErrorBox(refusedText);
+    return -1;
+}
+
+// Ends an action's writes: 0 when all of them are stored; -1 when they were
+// rolled back (a write or the commit failed), after the error box `refusedText`.
+static int CommitActionWrites(int refusedText)
+{
+    if (CommitStoreWrite() == 0)
+        return 0;
+    ShowErrorBox(refusedText);
+    return -1;
 }
 
 // ===========================================================================
@@ -166,28 +186,16 @@ static void WriteReservationFields(int id)
     SetReservationDate(id);
 }
 
-// Each action's writes run in one store transaction: they land together or,
-// when any of them fails, not at all, so no record is ever left half-written,
-// and the disk is synced once per action. When no transaction can be started
-// (the file locked by another program) the action writes nothing.
-
-// When the store refuses an Add or a Modify (the file locked for longer than
-// the store waits, removed, damaged, or a write turned down), nothing of it is
-// stored and the panel stays open with everything the user typed, no cache
-// dropped: the user can try again, and nothing typed is lost.
-
 static void AddReservation(void)
 {
     CloseInlineEditor();
-    if (BeginStoreWrite() != 0)
+    if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
     int id = NewReservation();
-    if (id < 0) {
-        RollbackStoreWrite();
-        return;
-    }
-    WriteReservationFields(id);
-    if (CommitStoreWrite() != 0)
+    // A failed creation has marked the transaction: the commit refuses it.
+    if (id >= 0)
+        WriteReservationFields(id);
+    if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
     FinishReservationChange();
 }
@@ -195,11 +203,11 @@ static void AddReservation(void)
 static void SaveReservation(void)
 {
     CloseInlineEditor();
-    if (BeginStoreWrite() != 0)
+    if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
     WriteReservationFields(ui.currentReservationId);
     TouchReservation();
-    if (CommitStoreWrite() != 0)
+    if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
     FinishReservationChange();
 }
@@ -208,15 +216,18 @@ static void DeleteOpenReservation(void)
 {
     if (ui.panel != Panel::EditReservation)
         return;
-    if (!ConfirmBox(kTextDeleteReservationQuestion))
+    if (!ConfirmBox(kTextDeleteReservation))
         return;
     CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
+    if (BeginActionWrites(kTextDeleteRefused) == 0) {
         DeleteReservation();
         TouchReservation();
-        CommitStoreWrite();
+        if (CommitActionWrites(kTextDeleteRefused) == 0) {
+            FinishReservationChange();
+            return;
+        }
     }
-    FinishReservationChange();
+    ui.panel = Panel::DayList;
 }
 
 static void CancelReservationPanel(void)
@@ -226,134 +237,119 @@ static void CancelReservationPanel(void)
 }
 
 // ===========================================================================
-// [SECTION] Table categories
+// [SECTION] Settings records: services and table categories
 // ===========================================================================
 
-static void AddTableCategory(void)
+// A kind of record edited on a settings screen: where its editor keeps the
+// edited id, and the store operations of the kind. The Add, Modify and Delete
+// of both screens are the same steps over these.
+struct SettingsKind {
+    int* editId;                 // ui.editServiceId or ui.editTableId
+    int deleteQuestion;          // text id of the Delete confirmation
+    void (*clearEditor)(void);   // the editor's fields for a new record
+    int (*create)(void);         // a new record's id, or -1
+    void (*writeFields)(int id); // the editor's fields into record id
+    int (*touch)(int id);
+    int (*remove)(int id);
+    void (*freeCache)(void);
+};
+
+static void ClearServiceEditor(void)
 {
-    if (ui.editTableId == kNothingEdited) {
-        // The list's "+": an empty editor for a new category.
-        ui.tableNameText[0] = 0;
-        ui.tableCapacity = 1;
-        ui.tableNumber = 1;
-        ui.editTableId = kNewRecord;
+    ui.serviceNameEditText[0] = 0;
+}
+
+static void WriteServiceFields(int id)
+{
+    SetServiceName(id, ui.serviceNameEditText);
+}
+
+static void ClearTableCategoryEditor(void)
+{
+    ui.tableNameText[0] = 0;
+    ui.tableCapacity = 1;
+    ui.tableNumber = 1;
+}
+
+static void WriteTableCategoryFields(int id)
+{
+    SetTableCategoryName(id, ui.tableNameText);
+    SetTableCapacity(id);
+    SetTableNumber(id);
+}
+
+static const SettingsKind kServiceKind = {
+    &ui.editServiceId, kTextDeleteService, ClearServiceEditor, NewService,
+    WriteServiceFields, TouchService, DeleteService, FreeServiceCache,
+};
+
+static const SettingsKind kTableCategoryKind = {
+    &ui.editTableId, kTextDeleteTableCategory, ClearTableCategoryEditor, NewTableCategory,
+    WriteTableCategoryFields, TouchTableCategory, DeleteTableCategory, FreeTableCategoryCache,
+};
+
+// The end of every change of a settings record that the store took.
+static void FinishSettingsChange(const SettingsKind* kind)
+{
+    *kind->editId = kNothingEdited;
+    kind->freeCache();
+    RebuildOccupancy();
+}
+
+// The list's "+" opens an empty editor for a new record; the editor's Add
+// stores it.
+static void AddSettingsRecord(const SettingsKind* kind)
+{
+    if (*kind->editId == kNothingEdited) {
+        kind->clearEditor();
+        *kind->editId = kNewRecord;
         ui.panel = Panel::DayList;
         return;
     }
     CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        int id = NewTableCategory();
-        if (id >= 0) {
-            SetTableCategoryName(id, ui.tableNameText);
-            SetTableCapacity(id);
-            SetTableNumber(id);
-        }
-        // A failed creation has marked the transaction: nothing lands.
-        CommitStoreWrite();
-        if (id >= 0) {
-            FreeTableCategoryCache();
-            RebuildOccupancy();
-        }
-    }
-    ui.editTableId = kNothingEdited;
+    if (BeginActionWrites(kTextSaveRefused) != 0)
+        return;
+    int id = kind->create();
+    // A failed creation has marked the transaction: the commit refuses it.
+    if (id >= 0)
+        kind->writeFields(id);
+    if (CommitActionWrites(kTextSaveRefused) != 0)
+        return;
+    FinishSettingsChange(kind);
     ui.panel = Panel::DayList;
 }
 
-static void SaveTableCategory(void)
+static void SaveSettingsRecord(const SettingsKind* kind)
 {
-    if (ui.editTableId == kNothingEdited)
+    int id = *kind->editId;
+    if (id == kNothingEdited)
         return;
-    int id = ui.editTableId;
-    ui.editTableId = kNothingEdited;
     CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        SetTableCategoryName(id, ui.tableNameText);
-        SetTableCapacity(id);
-        SetTableNumber(id);
-        TouchTableCategory(id);
-        CommitStoreWrite();
-    }
-    FreeTableCategoryCache();
-    RebuildOccupancy();
+    if (BeginActionWrites(kTextSaveRefused) != 0)
+        return;
+    kind->writeFields(id);
+    kind->touch(id);
+    if (CommitActionWrites(kTextSaveRefused) != 0)
+        return;
+    FinishSettingsChange(kind);
 }
 
-static void DeleteEditedTableCategory(void)
+static void DeleteSettingsRecord(const SettingsKind* kind)
 {
-    if (ui.editTableId == kNothingEdited)
+    int id = *kind->editId;
+    if (id == kNothingEdited)
         return;
-    if (!ConfirmBox(kTextDeleteTableCategoryQuestion))
+    if (!ConfirmBox(kind->deleteQuestion))
         return;
-    int id = ui.editTableId;
-    ui.editTableId = kNothingEdited;
+    *kind->editId = kNothingEdited;
     CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        DeleteTableCategory(id);
-        TouchTableCategory(id);
-        CommitStoreWrite();
-    }
-    FreeTableCategoryCache();
-    RebuildOccupancy();
-}
-
-// ===========================================================================
-// [SECTION] Services
-// ===========================================================================
-
-static void AddService(void)
-{
-    if (ui.editServiceId == kNothingEdited) {
-        ui.serviceNameEditText[0] = 0;
-        ui.editServiceId = kNewRecord;
-        ui.panel = Panel::DayList;
+    if (BeginActionWrites(kTextDeleteRefused) != 0)
         return;
-    }
-    CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        int id = NewService();
-        if (id >= 0)
-            SetServiceName(id, ui.serviceNameEditText);
-        CommitStoreWrite();
-        if (id >= 0) {
-            FreeServiceCache();
-            RebuildOccupancy();
-        }
-    }
-    ui.editServiceId = kNothingEdited;
-    ui.panel = Panel::DayList;
-}
-
-static void SaveService(void)
-{
-    if (ui.editServiceId == kNothingEdited)
+    kind->remove(id);
+    kind->touch(id);
+    if (CommitActionWrites(kTextDeleteRefused) != 0)
         return;
-    int id = ui.editServiceId;
-    ui.editServiceId = kNothingEdited;
-    CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        SetServiceName(id, ui.serviceNameEditText);
-        TouchService(id);
-        CommitStoreWrite();
-    }
-    FreeServiceCache();
-    RebuildOccupancy();
-}
-
-static void DeleteEditedService(void)
-{
-    if (ui.editServiceId == kNothingEdited)
-        return;
-    if (!ConfirmBox(kTextDeleteServiceQuestion))
-        return;
-    int id = ui.editServiceId;
-    ui.editServiceId = kNothingEdited;
-    CloseInlineEditor();
-    if (BeginStoreWrite() == 0) {
-        DeleteService(id);
-        TouchService(id);
-        CommitStoreWrite();
-    }
-    FreeServiceCache();
-    RebuildOccupancy();
+    FinishSettingsChange(kind);
 }
 
 // Cancel on a settings screen with an item in the editor; Back without one.
@@ -386,24 +382,24 @@ static void DoButton(int id)
         switch (ui.screen) {
         case Screen::Book: AddReservation(); break;
         case Screen::SettingsMenu: ui.panel = Panel::DayList; break;
-        case Screen::Tables: AddTableCategory(); break;
-        case Screen::Services: AddService(); break;
+        case Screen::Tables: AddSettingsRecord(&kTableCategoryKind); break;
+        case Screen::Services: AddSettingsRecord(&kServiceKind); break;
         }
         break;
     case kCmdModify:
         switch (ui.screen) {
         case Screen::Book: SaveReservation(); break;
         case Screen::SettingsMenu: break;
-        case Screen::Tables: SaveTableCategory(); break;
-        case Screen::Services: SaveService(); break;
+        case Screen::Tables: SaveSettingsRecord(&kTableCategoryKind); break;
+        case Screen::Services: SaveSettingsRecord(&kServiceKind); break;
         }
         break;
     case kCmdDelete:
         switch (ui.screen) {
         case Screen::Book: DeleteOpenReservation(); break;
         case Screen::SettingsMenu: break;
-        case Screen::Tables: DeleteEditedTableCategory(); break;
-        case Screen::Services: DeleteEditedService(); break;
+        case Screen::Tables: DeleteSettingsRecord(&kTableCategoryKind); break;
+        case Screen::Services: DeleteSettingsRecord(&kServiceKind); break;
         }
         break;
     case kCmdCopy:
@@ -540,6 +536,9 @@ static void DoRow(int r)
 // [SECTION] Fields
 // ===========================================================================
 
+// Which box of a spinner field a click is in is the widgets' answer
+// (FindSpinnerPart): they draw the boxes.
+
 // The service spinner steps through the live services in cache order, so a
 // deleted service in between is skipped rather than a wall. At the first or
 // the last live service nothing changes.
@@ -572,16 +571,16 @@ static void DoReservationField(const HitZone* zone, int x)
         OpenEditorOnZone(ui.nameText, zone);
         break;
     case kFieldPeople:
-        switch (PartOfSpinner(zone, x)) {
-        case kSpinnerMinus:
+        switch (FindSpinnerPart(zone->right, x)) {
+        case SpinnerPart::Minus:
             if ((unsigned)ui.people != 0)
                 ui.people--;
             break;
-        case kSpinnerPlus:
+        case SpinnerPart::Plus:
             if ((unsigned)ui.people < kCoversMax)
                 ui.people++;
             break;
-        case kSpinnerValue:
+        case SpinnerPart::Value:
             OpenPeopleEditor(zone->left, zone->top, zone->right, zone->bottom);
             break;
         }
@@ -590,10 +589,10 @@ static void DoReservationField(const HitZone* zone, int x)
         OpenEditorOnZone(ui.phoneText, zone);
         break;
     case kFieldService:
-        switch (PartOfSpinner(zone, x)) {
-        case kSpinnerMinus: StepService(-1); break;
-        case kSpinnerPlus: StepService(+1); break;
-        case kSpinnerValue: break;
+        switch (FindSpinnerPart(zone->right, x)) {
+        case SpinnerPart::Minus: StepService(-1); break;
+        case SpinnerPart::Plus: StepService(+1); break;
+        case SpinnerPart::Value: break;
         }
         break;
     case kFieldComment:
@@ -608,16 +607,16 @@ static void DoReservationField(const HitZone* zone, int x)
 static void StepTableValue(int* value, const HitZone* zone, int x)
 {
     CloseInlineEditor();
-    switch (PartOfSpinner(zone, x)) {
-    case kSpinnerMinus:
+    switch (FindSpinnerPart(zone->right, x)) {
+    case SpinnerPart::Minus:
         if ((unsigned)*value > 1)
             (*value)--;
         break;
-    case kSpinnerPlus:
+    case SpinnerPart::Plus:
         if ((unsigned)*value < kTablesMax)
             (*value)++;
         break;
-    case kSpinnerValue:
+    case SpinnerPart::Value:
         break;
     }
 }

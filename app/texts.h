@@ -25,6 +25,8 @@ enum TextId {
     kTextNumber = 153,
     kTextCapacityLabel = 154, // "Capacity"; not kTextCapacity, the size of a text buffer
     kTextHelp = 158,
+    kTextSaveRefused = 200,   // the book refused an Add or a Modify; what was typed is kept
+    kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

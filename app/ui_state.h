@@ -7,6 +7,7 @@
 // hit tables; the next click is tested against what the last paint recorded.
 #pragma once
 
+#include "app/texts.h"
 #include "seating/calendar.h"
 
 struct sqlite3;
@@ -16,27 +17,31 @@ enum class Screen { Book = 0, SettingsMenu = 1, Tables = 2, Services = 3 };
 enum class Panel { DayList = 0, NewReservation = 1, EditReservation = 2 };
 
 // Command ids carried by buttons, fields and navigation zones. Buttons and
-// fields carry the id of the text drawn on them; the calendar's hot spots carry
-// the id of their bitmap.
+// fields carry the id of the text drawn on them, so those are defined from
+// the text ids; the calendar's hot spots carry the id of their bitmap (the
+// kBmp ids of screens/widgets.h, which checks that they agree).
 enum CommandId {
     kCmdNextMonth = 131,     // navigation: down arrow
     kCmdPreviousMonth = 132, // navigation: up arrow
     kCmdSettings = 141,      // navigation: gear
-    kCmdCancel = 135,        // Cancel, and Back on the settings screens
-    kCmdAdd = 136,           // Add, and "+" on the settings lists
-    kCmdModify = 137,
-    kCmdDelete = 138,
-    kCmdCopy = 145,
-    kCmdServices = 147,
-    kCmdTables = 148,
-    kCmdHelp = 158,
-    kFieldName = 140,
-    kFieldPeople = 141,      // covers; the number of tables on the Tables screen
-    kFieldPhone = 142,
-    kFieldService = 143,
-    kFieldComment = 144,
-    kFieldCapacity = 154,
+    kCmdCancel = kTextCancel, // Cancel, and Back on the settings screens
+    kCmdAdd = kTextAdd,      // Add, and "+" on the settings lists
+    kCmdModify = kTextModify,
+    kCmdDelete = kTextDelete,
+    kCmdCopy = kTextCopy,
+    kCmdServices = kTextServices,
+    kCmdTables = kTextTables,
+    kCmdHelp = kTextHelp,
+    kFieldName = kTextName,
+    kFieldPeople = kTextPeople, // covers; the number of tables on the Tables screen
+    kFieldPhone = kTextPhone,
+    kFieldService = kTextServ,
+    kFieldComment = kTextRem,
+    kFieldCapacity = kTextCapacityLabel,
 };
+
+// What editServiceId and editTableId hold when they name no stored record.
+enum { kNothingEdited = -1, kNewRecord = -2 };
 
 // A clickable rectangle recorded by a painter. All four edges belong to the
 // zone: (x, y) is inside when left <= x <= right and top <= y <= bottom.

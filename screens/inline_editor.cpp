@@ -14,7 +14,6 @@
 enum {
     kNumericTextLimit = 15, // characters of the covers editor
     kFittingMinChars = 10,  // the font is fitted as if for at least this many
-    kSpinnerBoxesWidth = 100,
 };
 
 int ConfirmBox(int textId)
@@ -30,26 +29,23 @@ void OpenInlineEditor(char* target, int maxLength, int left, int top, int right,
     if (ed->editWindow)
         CloseInlineEditor();
 
-    // The box covers the value area of the field's quarter rule, 2 pixels
-    // taller; for the covers it stops short of the "+" and "-" boxes.
-    int w = right - left;
-    int h = bottom - top;
-    int qw = (int)((unsigned)w / 4);
-    int qh = (int)((unsigned)h / 4);
-    int x = left + qw + 5;
-    int y = top + qh;
-    int boxWidth = ed->numericTarget ? w - qw - 10 - kSpinnerBoxesWidth : w - qw - 10;
-    int boxHeight = (h - 2 * qh) + 2;
+    // The box covers the value box of the field, as the widgets lay it out,
+    // 2 pixels taller; for the covers it stops short of the "+" and "-" boxes.
+    FieldKind kind = ed->numericTarget ? FieldKind::Spinner : FieldKind::Text;
+    FieldBox value = GetFieldValueBox(left, top, right, bottom, kind);
+    int boxWidth = value.right - value.left;
+    int boxHeight = (value.bottom - value.top) + 2;
 
     // The font follows the fitting rule for the text field's value box, with
     // room for at least ten characters so that a short text is not huge.
-    int fontHeight = h - 2 * qh;
+    FieldBox textValue = GetFieldValueBox(left, top, right, bottom, FieldKind::Text);
+    int fontHeight = value.bottom - value.top;
     unsigned n = (unsigned)strlen(target);
     if (n < kFittingMinChars)
         n = kFittingMinChars;
-    int fontWidth = FittedFontWidth(w - qw - 10, fontHeight, n);
+    int fontWidth = FittedFontWidth(textValue.right - textValue.left, fontHeight, n);
 
-    ed->editWindow = PlatformOpenEditBox(target, maxLength, x, y, boxWidth, boxHeight,
+    ed->editWindow = PlatformOpenEditBox(target, maxLength, value.left, value.top, boxWidth, boxHeight,
                                          fontHeight, fontWidth);
     // On this platform the font belongs to the box and goes with it.
     ed->editFont = nullptr;

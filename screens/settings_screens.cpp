@@ -14,8 +14,6 @@
 enum {
     kButtonWidth = 138,
     kMenuZoneHeight = 50,
-    kNothingEdited = -1,
-    kNewRecord = -2,
 };
 
 // ---------------------------------------------------------------------------

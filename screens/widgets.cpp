@@ -19,8 +19,16 @@
 #include <stdio.h>
 #include <string.h>
 
-// The "+" and "-" boxes at a spinner field's right end, each this wide.
+// The "+" and "-" boxes at a spinner field's right end, each this wide. The
+// one place that knows it: the editor and the clicks ask GetFieldValueBox and
+// FindSpinnerPart.
 enum { kSpinnerBoxWidth = 50 };
+
+// The calendar's hot spots carry the id of the bitmap drawn on them.
+static_assert((int)kCmdNextMonth == (int)kBmpNextMonth &&
+                  (int)kCmdPreviousMonth == (int)kBmpPreviousMonth &&
+                  (int)kCmdSettings == (int)kBmpSettings,
+              "a navigation command id differs from its bitmap's id");
 
 void PresentBackBuffer(void)
 {
@@ -62,10 +70,35 @@ int FittedFontWidth(int w, int h, unsigned n)
     return twice <= (long long)h ? (int)cand : h / 2;
 }
 
+// The texts drawn while tests record them.
+static int recordingDrawnTexts;
+static int drawnTextCount;
+static char drawnTexts[kDrawnTextsCapacity][kTextCapacity];
+
+void RecordDrawnTexts(int record)
+{
+    recordingDrawnTexts = record;
+    drawnTextCount = 0;
+}
+
+int CountDrawnTexts(void)
+{
+    return drawnTextCount;
+}
+
+const char* DrawnTextAt(int i)
+{
+    if (i < 0 || i >= drawnTextCount)
+        return nullptr;
+    return drawnTexts[i];
+}
+
 void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align)
 {
     if (!text || !text[0])
         return;
+    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
+        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", text);
     int w = right - left;
     int h = bottom - top;
     int width = FittedFontWidth(w, h, (unsigned)strlen(text));
@@ -117,31 +150,48 @@ static FieldLayout LayOutField(int left, int top, int right, int bottom)
     return f;
 }
 
-// The label, in dark grey in the left quarter, and the separator line.
-static void DrawFieldLabel(int labelId, int left, int top, int bottom, FieldLayout f)
+FieldBox GetFieldValueBox(int left, int top, int right, int bottom, FieldKind kind)
 {
+    FieldLayout f = LayOutField(left, top, right, bottom);
+    int end = kind == FieldKind::Spinner ? right - 2 * kSpinnerBoxWidth : right;
+    return FieldBox{f.sep + 5, top + f.qh, end - 5, bottom - f.qh};
+}
+
+SpinnerPart FindSpinnerPart(int right, int x)
+{
+    int d = right - x;
+    if (d <= kSpinnerBoxWidth)
+        return SpinnerPart::Minus;
+    if (d <= 2 * kSpinnerBoxWidth)
+        return SpinnerPart::Plus;
+    return SpinnerPart::Value;
+}
+
+// The label, in dark grey in the left quarter, and the separator line.
+static void DrawFieldLabel(int labelId, int left, int top, int right, int bottom)
+{
+    FieldLayout f = LayOutField(left, top, right, bottom);
     DrawResourceText(labelId, left + 5, top + f.qh, f.sep - 5, bottom - f.qh, kDarkGrey);
     DrawLine(f.sep, top, f.sep, bottom);
 }
 
 void DrawTextField(int labelId, int left, int top, int right, int bottom, const char* text)
 {
-    FieldLayout f = LayOutField(left, top, right, bottom);
     WhiteBox(left, top, right, bottom);
-    DrawFieldLabel(labelId, left, top, bottom, f);
-    DrawFittedText(text, f.sep + 5, top + f.qh, right - 5, bottom - f.qh, kDarkGrey, TextAlign::Left);
+    DrawFieldLabel(labelId, left, top, right, bottom);
+    FieldBox v = GetFieldValueBox(left, top, right, bottom, FieldKind::Text);
+    DrawFittedText(text, v.left, v.top, v.right, v.bottom, kDarkGrey, TextAlign::Left);
 }
 
 // The field part with its label, the value text, and the "+" and "-" boxes.
 static void DrawSpinner(int labelId, int left, int top, int right, int bottom, const char* value)
 {
-    FieldLayout f = LayOutField(left, top, right, bottom);
-    WhiteBox(left, top, right - 2 * kSpinnerBoxWidth, bottom);
-    DrawFieldLabel(labelId, left, top, bottom, f);
-    DrawFittedText(value, f.sep + 5, top + f.qh, right - 2 * kSpinnerBoxWidth - 5, bottom - f.qh,
-                   kDarkGrey, TextAlign::Left);
     int plusLeft = right - 2 * kSpinnerBoxWidth;
     int minusLeft = right - kSpinnerBoxWidth;
+    WhiteBox(left, top, plusLeft, bottom);
+    DrawFieldLabel(labelId, left, top, right, bottom);
+    FieldBox v = GetFieldValueBox(left, top, right, bottom, FieldKind::Spinner);
+    DrawFittedText(value, v.left, v.top, v.right, v.bottom, kDarkGrey, TextAlign::Left);
     WhiteBox(plusLeft, top, minusLeft, bottom);
     DrawFittedText("+", plusLeft, top, minusLeft, bottom, kDarkGrey, TextAlign::Center);
     WhiteBox(minusLeft, top, right, bottom);

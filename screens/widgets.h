@@ -43,6 +43,32 @@ void DrawFrame(int left, int top, int right, int bottom, int penWidth, unsigned 
 // Filled rectangle without outline.
 void FillBox(int left, int top, int right, int bottom, unsigned colour);
 
+// The geometry of the fields, owned here: the painters draw with it, and the
+// in-place editor and the click actions ask it, so that what is drawn and what
+// a click or the edit box meets stay the same.
+enum class FieldKind { Text = 0, Spinner = 1 };
+// The value box of a field drawn in (left, top, right, bottom) by the quarter
+// rule: right of the label's quarter, half the field's height tall and centred,
+// ending short of the "+" and "-" boxes on a spinner field.
+struct FieldBox {
+    int left, top, right, bottom;
+};
+FieldBox GetFieldValueBox(int left, int top, int right, int bottom, FieldKind kind);
+// Which part of a spinner field whose right edge is `right` the column x lies
+// in: by the distance d = right - x, d <= 50 the "-" box (the rightmost 51
+// pixels), 51..100 the "+" box, beyond that the label and the value.
+enum class SpinnerPart { Minus, Plus, Value };
+SpinnerPart FindSpinnerPart(int right, int x);
+
+// Tests: while recording is on, every text that DrawFittedText draws is also
+// kept, in drawing order (the first kDrawnTextsCapacity of them, each cut to
+// 255 characters), so that a test can read what a paint showed. Turning
+// recording on forgets what was kept.
+enum { kDrawnTextsCapacity = 200 };
+void RecordDrawnTexts(int record);
+int CountDrawnTexts(void);
+const char* DrawnTextAt(int i); // null outside 0..CountDrawnTexts() - 1
+
 // The font width that the fitting rule gives n characters in a w x h box.
 int FittedFontWidth(int w, int h, unsigned n);
 

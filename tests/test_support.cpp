@@ -2,6 +2,7 @@
 
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
 
@@ -26,6 +27,7 @@ void ResetGlobalState(void)
     PlatformResetBoxes();      // no answer queued by one test reaches the next
     PlatformRecordUrls(1);     // tests never open a browser
     PlatformFixToday(14, 3, 2024);
+    RecordDrawnTexts(0);
 }
 
 void StoreTest::SetUp()

@@ -2,16 +2,12 @@
 // to fail on purpose (a trigger that aborts it) leaves no half-written record,
 // whatever action and record kind, and a whole action syncs the disk as often
 // as one single write does.
+#include "tests/app/clicks_fixture.h"
 #include "tests/store/sync_counter.h"
-#include "tests/platform/window_fixture.h"
-
-#include "app/clicks.h"
 
 #include <string>
 
 namespace {
-
-const char kToday[] = "2024-03-14";
 
 // A trigger that refuses every change of one column of one table.
 std::string Refuse(const char* table, const char* column)
@@ -20,30 +16,18 @@ std::string Refuse(const char* table, const char* column)
            " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
 }
 
-class ClickWritesTest : public WindowTest {
+// The click fixture, on a file whose syncs are counted.
+class ClickWritesTest : public ClicksTest {
 protected:
     void SetUp() override
     {
         RegisterCountingVfs();
-        WindowTest::SetUp();
+        ClicksTest::SetUp();
     }
     void TearDown() override
     {
-        WindowTest::TearDown();
+        ClicksTest::TearDown();
         UnregisterCountingVfs();
-    }
-
-    // Two reservations today on the first service: ids 3 and 4.
-    void OpenWithReservations(const std::string& sql = "")
-    {
-        OpenWindow(ReservationSql("Alice", 2, 1, kToday, "0601", "window") +
-                   ReservationSql("Bob", 4, 1, kToday) + sql);
-    }
-
-    void EnterSettings(int button)
-    {
-        ClickZone(ui.navZones, kCmdSettings);
-        ClickZone(ui.buttonZones, button);
     }
 
     // Opens the new-reservation panel of the first service with a name typed.
@@ -68,8 +52,6 @@ protected:
         Type(" and more");
         ClickPlus(kFieldPeople);
     }
-
-    int Rows(const char* table) { return FileInt(std::string("SELECT count(*) FROM ") + table); }
 };
 
 // ---------------------------------------------------------------------------
@@ -78,7 +60,7 @@ protected:
 
 TEST_F(ClickWritesTest, AddWhoseCommentCannotBeWrittenStoresNoReservation)
 {
-    OpenWithReservations(Refuse("RESERVATIONS", "comment"));
+    OpenWithTwoReservations(Refuse("RESERVATIONS", "comment"));
     int before = Rows("RESERVATIONS");
     FillNewReservation("Half");
     ClickZone(ui.buttonZones, kCmdAdd);
@@ -91,22 +73,24 @@ TEST_F(ClickWritesTest, AddWhoseCommentCannotBeWrittenStoresNoReservation)
 
 TEST_F(ClickWritesTest, ModifyWhoseTouchFailsLeavesTheReservationAsItWas)
 {
-    OpenWithReservations(Refuse("RESERVATIONS", "modification"));
+    OpenWithTwoReservations(Refuse("RESERVATIONS", "modification"));
     ChangeReservation(3);
     ClickZone(ui.buttonZones, kCmdModify);
     // The refused Modify keeps the panel open for another try.
     EXPECT_EQ(ui.panel, Panel::EditReservation);
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(FileText("SELECT name||','||comment||','||people FROM RESERVATIONS WHERE id=3"),
               "Alice,window,2");
 }
 
 TEST_F(ClickWritesTest, DeleteWhoseTouchFailsLeavesTheReservationLive)
 {
-    OpenWithReservations(Refuse("RESERVATIONS", "modification"));
+    OpenWithTwoReservations(Refuse("RESERVATIONS", "modification"));
     ClickZone(ui.rowZones, 4);
     PlatformQueueAnswer(1);
     ClickZone(ui.buttonZones, kCmdDelete);
     EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(PlatformLastBoxText(), kTextDeleteRefused);
     EXPECT_EQ(FileInt("SELECT deleted FROM RESERVATIONS WHERE id=4"), 0);
     EXPECT_TRUE(HasZone(ui.rowZones, 4));
 }
@@ -122,18 +106,27 @@ TEST_F(ClickWritesTest, TableCategoryActionsWithAFailingWriteStoreNothing)
     Type("terrace");
     ClickPlus(kFieldCapacity);
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editTableId, -1);
+    // The refused Add keeps the editor open with what was typed.
+    EXPECT_EQ(ui.editTableId, -2);
+    EXPECT_STREQ(ui.tableNameText, "terrace");
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(Rows("RESOURCES"), before);
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EXPECT_EQ(ui.editTableId, -1);
 
     ClickZone(ui.rowZones, 2);
     ClickPlus(kFieldCapacity);
     ClickZone(ui.buttonZones, kCmdModify);
     EXPECT_EQ(FileText("SELECT name||','||capacity||','||number FROM RESOURCES WHERE id=2"), "quatuor,4,4");
+    EXPECT_EQ(ui.editTableId, 2);
+    EXPECT_EQ(ui.tableCapacity, 5);
+    ClickZone(ui.buttonZones, kCmdCancel);
 
     ClickZone(ui.rowZones, 1);
     PlatformQueueAnswer(1);
     ClickZone(ui.buttonZones, kCmdDelete);
     EXPECT_EQ(FileInt("SELECT deleted FROM RESOURCES WHERE id=1"), 0);
+    EXPECT_EQ(PlatformLastBoxText(), kTextDeleteRefused);
     EXPECT_TRUE(HasZone(ui.rowZones, 1));
 }
 
@@ -147,28 +140,32 @@ TEST_F(ClickWritesTest, ServiceActionsWithAFailingWriteStoreNothing)
     ClickZone(ui.fieldZones, kFieldName);
     Type("brunch");
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editServiceId, -1);
+    // The refused Add keeps the editor open with what was typed.
+    EXPECT_EQ(ui.editServiceId, -2);
+    EXPECT_STREQ(ui.serviceNameEditText, "brunch");
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(Rows("SERVICES"), before);
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EXPECT_EQ(ui.editServiceId, -1);
 
     ClickZone(ui.rowZones, 2);
     PlatformQueueAnswer(1);
     ClickZone(ui.buttonZones, kCmdDelete);
     EXPECT_EQ(FileInt("SELECT deleted FROM SERVICES WHERE id=2"), 0);
+    EXPECT_EQ(PlatformLastBoxText(), kTextDeleteRefused);
     EXPECT_TRUE(HasZone(ui.rowZones, 2));
 }
 
 TEST_F(ClickWritesTest, NothingIsWrittenWhileAnotherProgramHoldsTheFile)
 {
-    OpenWithReservations();
+    OpenWithTwoReservations();
     int before = Rows("RESERVATIONS");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    HoldTheFile();
     FillNewReservation("Blocked");
     ClickZone(ui.buttonZones, kCmdAdd);
     EXPECT_EQ(ui.panel, Panel::NewReservation);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
+    ReleaseTheFile();
     EXPECT_EQ(Rows("RESERVATIONS"), before);
 }
 
@@ -178,7 +175,7 @@ TEST_F(ClickWritesTest, NothingIsWrittenWhileAnotherProgramHoldsTheFile)
 
 TEST_F(ClickWritesTest, EachReservationActionSyncsTheDiskAsOftenAsOneWrite)
 {
-    OpenWithReservations();
+    OpenWithTwoReservations();
     syncCount = 0;
     ASSERT_EQ(SetReservationPhone(4, "0602"), 0);
     int oneWrite = syncCount;

@@ -1,10 +1,10 @@
 // The click actions, end to end: the real window, clicks on what the last
 // paint recorded, and their effect on the UI state and on the database file.
-#include "tests/platform/window_fixture.h"
+#include "tests/app/clicks_fixture.h"
 
-#include "app/clicks.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
+#include "seating/seating.h"
 
 #include <QClipboard>
 
@@ -15,30 +15,6 @@
 namespace {
 
 const char kToday[] = "2024-03-14";
-
-class ClicksTest : public WindowTest {
-protected:
-    // Two reservations today on 12pm (service 1): ids 3 and 4.
-    void OpenWithTwoReservations()
-    {
-        OpenWindow(ReservationSql("Alice", 2, 1, kToday, "0601", "window") +
-                   ReservationSql("Bob", 4, 1, kToday));
-    }
-
-    void OpenReservationRow(int id)
-    {
-        ASSERT_EQ(ui.panel, Panel::DayList);
-        ClickZone(ui.rowZones, id);
-        ASSERT_EQ(ui.panel, Panel::EditReservation);
-    }
-
-    void EnterSettings(int button)
-    {
-        ClickZone(ui.navZones, kCmdSettings);
-        ASSERT_EQ(ui.screen, Screen::SettingsMenu);
-        ClickZone(ui.buttonZones, button);
-    }
-};
 
 // ---------------------------------------------------------------------------
 // Calendar
@@ -183,7 +159,9 @@ TEST_F(ClicksTest, ReservationRowOpensItInTheEditor)
 
 TEST_F(ClicksTest, ModifySavesTheFieldsAndTouchesTheRecord)
 {
-    OpenWithTwoReservations();
+    const char kLongAgo[] = "2001-02-03 04:05:06";
+    OpenWithTwoReservations(std::string("UPDATE RESERVATIONS SET creation='") + kLongAgo +
+                            "', modification='" + kLongAgo + "' WHERE id IN (3, 4);");
     OpenReservationRow(4);
     ClickZone(ui.fieldZones, kFieldComment);
     Type("birthday");
@@ -193,6 +171,13 @@ TEST_F(ClicksTest, ModifySavesTheFieldsAndTouchesTheRecord)
     EXPECT_EQ(FileText("SELECT comment FROM RESERVATIONS WHERE id=4"), "birthday");
     EXPECT_EQ(FileInt("SELECT people FROM RESERVATIONS WHERE id=4"), 3);
     EXPECT_EQ(FileText("SELECT name FROM RESERVATIONS WHERE id=4"), "Bob");
+    // Touched: the modification time is now, as the file's clock reads it;
+    // the creation and the other reservation keep theirs.
+    EXPECT_EQ(FileInt("SELECT modification >= DATETIME('NOW', '-1 hour') AND modification <= DATETIME('NOW') "
+                      "FROM RESERVATIONS WHERE id=4"), 1)
+        << FileText("SELECT modification FROM RESERVATIONS WHERE id=4");
+    EXPECT_EQ(FileText("SELECT creation FROM RESERVATIONS WHERE id=4"), kLongAgo);
+    EXPECT_EQ(FileText("SELECT modification FROM RESERVATIONS WHERE id=3"), kLongAgo);
 }
 
 TEST_F(ClicksTest, ModifyAfterClickingAnotherDayMovesTheReservationThere)
@@ -436,6 +421,14 @@ TEST_F(ClicksTest, CopyPutsTheDaySheetOnTheClipboard)
     PlatformGetClipboardText(clip.data(), (int)clip.size());
     EXPECT_STREQ(clip.data(), sheet);
     EXPECT_NE(strstr(clip.data(), "2:Alice 0601 window\r\n"), nullptr);
+    // 50 seats; Alice takes a duo and Bob a quatuor: 44 free, 88 %.
+    EXPECT_STREQ(clip.data(), "14 March 2024\r\n"
+                              "*** 12pm- Free 88%\r\n"
+                              "2:Alice 0601 window\r\n"
+                              "4:Bob  \r\n"
+                              "**1pm\r\n"
+                              "**7pm\r\n"
+                              "**9pm\r\n");
     free(sheet);
 }
 
@@ -504,6 +497,35 @@ TEST_F(ClicksTest, TableCategoryIsRenamedAndResizedWithModify)
     EXPECT_EQ(FileText("SELECT name FROM RESOURCES WHERE id=3"), "grande");
     EXPECT_EQ(FileInt("SELECT capacity FROM RESOURCES WHERE id=3"), 9);
     EXPECT_EQ(FileInt("SELECT number FROM RESOURCES WHERE id=3"), 2);
+}
+
+// The list and the seating follow a Modify at once: 5 duos, 4 quatuors and
+// now 2 tables of 9 make 44 seats (50 before), and a party of 2 leaves 42.
+TEST_F(ClicksTest, TableCategoryModifyShowsInTheListAndTheSeating)
+{
+    OpenWindow(ReservationSql("Alice", 2, 1, kToday));
+    int total = 0, freeSeats = 0;
+    ASSERT_EQ(ComputeSeating(1, 14, 3, 2024, &total, &freeSeats, nullptr, nullptr), 0);
+    ASSERT_EQ(total, 50);
+    EnterSettings(kCmdTables);
+    EXPECT_TRUE(Shows("3:octuor (8)"));
+    ClickZone(ui.rowZones, 3);
+    ClickZone(ui.fieldZones, kFieldName);
+    EditBox()->clear();
+    Type("grande");
+    ClickPlus(kFieldCapacity);
+    ClickMinus(kFieldPeople);
+    ClickZone(ui.buttonZones, kCmdModify);
+
+    EXPECT_TRUE(Shows("2:grande (9)"));
+    EXPECT_FALSE(Shows("3:octuor (8)"));
+    EXPECT_TRUE(Shows("5:duo (2)"));
+    EXPECT_EQ(ComputeSeating(1, 14, 3, 2024, &total, &freeSeats, nullptr, nullptr), 0);
+    EXPECT_EQ(total, 44);
+    EXPECT_EQ(freeSeats, 42);
+    ClickZone(ui.buttonZones, kCmdCancel); // Back to the book
+    ASSERT_EQ(ui.screen, Screen::Book);
+    EXPECT_TRUE(Shows("12pm- Free 95%"));  // 42 of 44
 }
 
 TEST_F(ClicksTest, TableCapacityAndNumberStayWithinOneToNinetyNine)
@@ -616,7 +638,9 @@ TEST_F(ClicksTest, ServiceIsAddedRenamedAndDeleted)
     EXPECT_FALSE(HasZone(ui.rowZones, 5));
 }
 
-TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
+// The store refuses the new rows: the editor stays open with what was typed,
+// as a refused reservation does, and says why.
+TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndKeepTheEditor)
 {
     OpenWindow("CREATE TRIGGER refuse_s BEFORE INSERT ON SERVICES BEGIN SELECT RAISE(ABORT, 'no'); END;"
                "CREATE TRIGGER refuse_t BEFORE INSERT ON RESOURCES BEGIN SELECT RAISE(ABORT, 'no'); END;");
@@ -625,9 +649,13 @@ TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
     ClickZone(ui.fieldZones, kFieldName);
     Type("late");
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editServiceId, -1);
+    EXPECT_EQ(ui.editServiceId, -2);
+    EXPECT_STREQ(ui.serviceNameEditText, "late");
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
     EXPECT_EQ(FileInt("SELECT count(*) FROM SERVICES"), 4);
+    ClickZone(ui.buttonZones, kCmdCancel); // Cancel of the editor
+    EXPECT_EQ(ui.editServiceId, -1);
 
     ClickZone(ui.buttonZones, kCmdCancel);
     EnterSettings(kCmdTables);
@@ -636,8 +664,11 @@ TEST_F(ClicksTest, RecordsThatCannotBeCreatedStoreNothingAndCloseTheEditor)
     EXPECT_EQ(ui.editTableId, -1);
     ClickZone(ui.buttonZones, kCmdAdd);
     ClickPlus(kFieldCapacity);
+    PlatformResetBoxes();
     ClickZone(ui.buttonZones, kCmdAdd);
-    EXPECT_EQ(ui.editTableId, -1);
+    EXPECT_EQ(ui.editTableId, -2);
+    EXPECT_EQ(ui.tableCapacity, 2);
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
     EXPECT_EQ(FileInt("SELECT count(*) FROM RESOURCES"), 3);
 }
 

@@ -25,7 +25,8 @@ std::string Text(int id)
 }
 
 const int kAllIds[] = {133, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144,
-                       145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 158};
+                       145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 158,
+                       200, 201};
 
 struct TextCase {
     int id;
@@ -56,6 +57,10 @@ const TextCase kTexts[] = {
     {153, "Number", "Nombre"},
     {154, "Capacity", "Capacit\xE9"},
     {158, "Help", "Aide"},
+    {200, "Cannot save the reservation book: what you typed is kept",
+     "Impossible d'enregistrer le carnet de r\xE9servations : votre saisie est conserv\xE9" "e"},
+    {201, "Cannot save the reservation book: nothing was deleted",
+     "Impossible d'enregistrer le carnet de r\xE9servations : rien n'a \xE9t\xE9 supprim\xE9"},
 };
 
 TEST_F(TextsTest, EveryIdIsPresentInBothTables)

@@ -36,12 +36,14 @@ TEST(ServiceHeadingTest, ReadsAsTheLanguageAndTheSeatingSay)
         {0, 1, 0, 50, 20, "12H", "12H- Free 40%"},
         {0, 1, 0, 50, 26, "7pm", "7pm- Free 52%"},
         {0, 1, 0, 30, 7, "7pm", "7pm- Free 23%"},
+        {0, 1, 0, 30, 17, "7pm", "7pm- Free 56%"},  // 56.7: the remainder is dropped
         {0, 1, 1, 50, 0, "7pm", "7pm- Full"},
         {0, 1, 0, 50, 0, "7pm", "7pm- Full"},
         {0, 1, 0, 200, 1, "7pm", "7pm- Full"},   // below 1 %
         {0, 1, 0, 0, 0, "7pm", "7pm- Full"},     // no seat at all: no division
         {1, 0, 0, 50, 50, "19H", "19H"},
         {1, 1, 0, 30, 7, "19H", "19H- 23% libre"},
+        {1, 1, 0, 30, 17, "19H", "19H- 56% libre"},
         {1, 1, 1, 50, 0, "19H", "19H- Complet"},
         {1, 1, 0, 0, 0, "19H", "19H- Complet"},
     };
@@ -239,6 +241,10 @@ TEST_F(DayListTest, HeadingShowsTheFreePercentage)
     Book(1, 15, 1, 2024, 12);
     Book(1, 15, 1, 2024, 1);
     Refresh();
+    // The seating of these 21 covers leaves 26 of the 50 seats free: 52 %, where the
+    // taken seats would read 48 %.
+    EXPECT_TRUE(PaintShows(800, 500, "12pm- Free 52%"));
+    EXPECT_TRUE(PaintShows(800, 500, "1pm"));
     Paint(800, 500);
     // "12pm- Free 52%" is far wider than the bare "1pm" of the next service.
     int withPercent = RightmostInk(548, 61, 792, 91);
@@ -265,6 +271,8 @@ TEST_F(DayListTest, FrenchHeadingsShowTheFreePercentage)
     char heading[256];
     FormatServiceHeading(heading, sizeof heading, name, 1, 0, 50, 26);
     EXPECT_STREQ(heading, "12H- 52% libre");
+    EXPECT_TRUE(PaintShows(800, 500, "12H- 52% libre"));
+    EXPECT_TRUE(PaintShows(800, 500, "13H"));
     Paint(800, 500);
     ASSERT_EQ(ui.rowZones.count, 8);
     int withPercent = RightmostInk(548, 61, 792, 91);

@@ -8,6 +8,7 @@
 #include "app/paint.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
 
@@ -103,6 +104,18 @@ protected:
     }
 
     void Paint(unsigned width, unsigned height) { OnDrawCanvas(nullptr, width, height); }
+
+    // Whether a paint of the whole canvas draws exactly this text somewhere.
+    bool PaintShows(unsigned width, unsigned height, const std::string& text)
+    {
+        RecordDrawnTexts(1);
+        Paint(width, height);
+        bool shown = false;
+        for (int i = 0; i < CountDrawnTexts(); i++)
+            shown = shown || text == DrawnTextAt(i);
+        RecordDrawnTexts(0);
+        return shown;
+    }
 
     // Pixels of exactly `colour` in the box (l, t, r, b), right and bottom excluded.
     static int CountPixels(int l, int t, int r, int b, unsigned colour)

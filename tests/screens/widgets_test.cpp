@@ -317,6 +317,36 @@ TEST_F(WidgetsTest, SpinnerFieldHasItsPlusAndMinusBoxesAtTheRight)
     EXPECT_GT(plus.bottom - plus.top, 15);   // the sign is as tall as the field allows
 }
 
+// The widgets answer where a point lies on the field they drew, by the same
+// boxes: the field (10, 10, 310, 60) above, "+" drawn at 210..260 and "-" at
+// 260..310, with both edges of the "-" box's zone counted in it.
+TEST(FieldGeometry, SpinnerPartsAreTheBoxesTheWidgetDraws)
+{
+    struct Case { int x; SpinnerPart part; } cases[] = {
+        {310, SpinnerPart::Minus}, {285, SpinnerPart::Minus}, {260, SpinnerPart::Minus},
+        {259, SpinnerPart::Plus},  {235, SpinnerPart::Plus},  {210, SpinnerPart::Plus},
+        {209, SpinnerPart::Value}, {85, SpinnerPart::Value},  {10, SpinnerPart::Value},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((int)FindSpinnerPart(310, c.x), (int)c.part) << c.x;
+}
+
+// The value box of the quarter rule: right of the label's quarter, half the
+// field's height, and short of the "+" and "-" boxes on a spinner field.
+TEST(FieldGeometry, ValueBoxFollowsTheQuarterRule)
+{
+    FieldBox text = GetFieldValueBox(10, 10, 310, 60, FieldKind::Text);
+    EXPECT_EQ(text.left, 90);     // 10 + 300 / 4 + 5
+    EXPECT_EQ(text.top, 22);      // 10 + 50 / 4
+    EXPECT_EQ(text.right, 305);
+    EXPECT_EQ(text.bottom, 48);
+    FieldBox spinner = GetFieldValueBox(10, 10, 310, 60, FieldKind::Spinner);
+    EXPECT_EQ(spinner.left, 90);
+    EXPECT_EQ(spinner.top, 22);
+    EXPECT_EQ(spinner.right, 205);
+    EXPECT_EQ(spinner.bottom, 48);
+}
+
 TEST_F(WidgetsTest, SpinnerShowsItsValueWithinOneTo255)
 {
     struct {
