@@ -2,7 +2,4 @@
 // paint in a fixed order and carries out the action of what was hit.
 #pragma once
 
-// The address of the help site; the help pages live under /tablora/.
-extern const char kHelpSite[];
-
 void HandleClick(int x, int y);

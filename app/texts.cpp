@@ -32,3 +32,10 @@ void ShowErrorBox(int textId)
     LoadText(textId, text, sizeof text);
     PlatformErrorBox(ui.mainWindow, textId, text);
 }
+
+void ShowErrorBoxWithPath(int textId, const char* path)
+{
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    PlatformErrorBoxWithPath(ui.mainWindow, textId, text, path);
+}

@@ -27,6 +27,8 @@ enum TextId {
     kTextHelp = 158,
     kTextSaveRefused = 200,   // the book refused an Add or a Modify; what was typed is kept
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
+    kTextBackupFailed = 220,  // on standard error, before the book's path
+    kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.
@@ -40,3 +42,5 @@ void LoadText(int id, char* buf, int size);
 // Shows text id in an error box over the main window (on a terminal tool's
 // standard error); the yes/no question is ConfirmBox (screens/widgets.h).
 void ShowErrorBox(int textId);
+// The same with, on a line of its own, the path of the file concerned.
+void ShowErrorBoxWithPath(int textId, const char* path);
