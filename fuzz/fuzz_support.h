@@ -10,8 +10,8 @@
 
 struct sqlite3;
 
-// Checks a property of the input being run; when it fails, names it and
-// aborts, which makes libFuzzer keep the input in a file.
+// Checks a property of the input under test; a failure names the line and
+// aborts, which libFuzzer reports with the input that did it.
 #define CHECK(cond)                                                          \
     do {                                                                     \
         if (!(cond)) {                                                       \
