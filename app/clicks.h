@@ -3,3 +3,5 @@
 #pragma once
 
 void HandleClick(int x, int y);
+// Opens reservation id in the edit panel, as a tap on its day-list row does.
+void OpenReservation(int id);

@@ -4,10 +4,13 @@
 // so the canvas never shows a half-drawn state.
 #include "app/paint.h"
 
+#include "app/find.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/book_tools.h"
 #include "screens/calendar_view.h"
 #include "screens/day_list.h"
+#include "screens/find_screen.h"
 #include "screens/reservation_panels.h"
 #include "screens/settings_screens.h"
 #include "screens/widgets.h"
@@ -50,6 +53,11 @@ static void PaintBookScreen(unsigned W, unsigned H, int landscape)
         DrawEditReservationPanel(left, top, right, bottom);
         break;
     }
+    // Find and Print go where the calendar and the day list left the canvas white.
+    if (landscape)
+        DrawBookTools(1, (int)((2u * W) / 3u - 5u), (int)(H - 5u), left, top, right, bottom);
+    else
+        DrawBookTools(0, (int)(W - 5u), (int)(H / 3u - 5u), left, top, right, bottom);
 }
 
 // The painters of the current screen, on the back buffer when there is one;
@@ -73,7 +81,10 @@ static void ComposeCanvas(int drawPixels)
 
     switch (ui.screen) {
     case Screen::Book:
-        PaintBookScreen(W, H, landscape);
+        if (FindScreenShown())
+            DrawFindScreen((int)(W - 5u), (int)(H - 5u));
+        else
+            PaintBookScreen(W, H, landscape);
         break;
     case Screen::SettingsMenu:
         DrawSettingsMenu((int)(W - 5u), (int)(H - 5u));

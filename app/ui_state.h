@@ -142,7 +142,19 @@ struct UiState {
     void* backDc;                    // painter on the back buffer
     void* backBitmap;                // the back buffer image
     void* oldBitmap;                 // unused on this platform; kept for symmetry with the paint steps
+
+    // Find a guest: a screen laid over the book screen while findShown is 1
+    // (screen stays Screen::Book). Written by the Find actions (app/find.cpp)
+    // and pointer input; the Find painter writes findScrollMax and findDragRegion.
+    int findShown;                   // 1 while the Find screen is shown
+    char findText[kTextCapacity];    // the text typed in Find's field
+    int findScroll;                  // pixels the results are scrolled up; 0..findScrollMax
+    int findScrollMax;               // computed by every Find paint
+    RectLTRB findDragRegion;         // scrollable area of the last Find paint
+    HitTable toolZones;              // Find and Print of the last book screen paint
 };
+
+enum { kToolZonesCapacity = 4 };
 
 extern UiState ui;
 

@@ -6,7 +6,7 @@
 // Properties checked after every event:
 // - nothing crashes (AddressSanitizer and UBSan watch every access);
 // - no hit table holds more entries than its capacity;
-// - 0 <= scrollOffset <= scrollMax;
+// - 0 <= scrollOffset <= scrollMax, and the same for the Find results;
 // - screen, panel and the settings editors' ids hold values they can have;
 // - between actions no store transaction is left open.
 // Every input starts from the same store, state and 800 x 500 window.
@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ static void Restart(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
     sqlite3* db = ui.db;
     ui = gStartState;
     ui.db = db;
@@ -122,11 +124,12 @@ static int Coordinate(InputReader* in, int extent)
 
 static const HitTable* TableOf(int which)
 {
-    switch (which % 5) {
+    switch (which % 6) {
     case 0: return &ui.navZones;
     case 1: return &ui.dayCells;
     case 2: return &ui.buttonZones;
     case 3: return &ui.fieldZones;
+    case 4: return &ui.toolZones;
     default: return &ui.rowZones;
     }
 }

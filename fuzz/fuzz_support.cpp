@@ -5,6 +5,7 @@
 
 #include "app/ui_state.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -81,6 +82,7 @@ void DropCaches(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
 }
 
 uint8_t ReadByte(InputReader* in)
@@ -143,16 +145,19 @@ void RestoreStoreCopy(sqlite3* copy)
 void CheckUiProperties(void)
 {
     const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
-                                &ui.rowZones};
+                                &ui.rowZones, &ui.toolZones};
     const int capacities[] = {kNavZonesCapacity, kDayCellsCapacity, kButtonZonesCapacity,
-                              kFieldZonesCapacity, kRowZonesCapacity};
-    for (int i = 0; i < 5; i++) {
+                              kFieldZonesCapacity, kRowZonesCapacity, kToolZonesCapacity};
+    for (int i = 0; i < 6; i++) {
         CHECK(tables[i]->count >= 0);
         CHECK(tables[i]->count <= capacities[i]);
         CHECK(tables[i]->capacity == capacities[i]);
     }
     CHECK(ui.scrollOffset >= 0);
     CHECK(ui.scrollOffset <= ui.scrollMax);
+    CHECK(ui.findScroll >= 0);
+    CHECK(!ui.findShown || ui.findScroll <= ui.findScrollMax);
+    CHECK(!ui.findShown || ui.screen == Screen::Book);
     CHECK((int)ui.screen >= 0 && (int)ui.screen <= 3);
     CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
     CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
