@@ -84,7 +84,7 @@ static int BeginActionWrites(int refusedText)
 {
     if (BeginStoreWrite() == 0)
         return 0;
-    PlatformErrorBox(refusedText);
+    ShowErrorBox(refusedText);
     return -1;
 }
 
@@ -94,7 +94,7 @@ static int CommitActionWrites(int refusedText)
 {
     if (CommitStoreWrite() == 0)
         return 0;
-    PlatformErrorBox(refusedText);
+    ShowErrorBox(refusedText);
     return -1;
 }
 

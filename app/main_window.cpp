@@ -50,10 +50,15 @@ void CtablorawinDlg::OnDrawItem(void* painter, unsigned width, unsigned height)
     OnDrawCanvas(painter, width, height);
 }
 
-void CtablorawinDlg::OnSize(int width, int height)
+void AdjustToCanvasSize(void)
 {
     CloseInlineEditor();
     ui.scrollOffset = 0;
+}
+
+void CtablorawinDlg::OnSize(int width, int height)
+{
+    AdjustToCanvasSize();
     PlaceCanvas(width, height);
 }
 

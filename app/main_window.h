@@ -42,5 +42,10 @@ enum {
     kStartHeight = 500,
 };
 
+// What every new canvas size does, the window's minimising and restoring
+// included: the open edit box is committed and closed (it lay over a field of
+// the old layout) and the day list goes back to its top.
+void AdjustToCanvasSize(void);
+
 // The window's caption.
 extern const char kMainCaption[];

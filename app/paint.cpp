@@ -60,14 +60,23 @@ static void PaintBookScreen(unsigned W, unsigned H, int landscape)
         DrawBookTools(0, (int)(W - 5u), (int)(H / 3u - 5u), left, top, right, bottom);
 }
 
-void PaintCanvas(void)
+// The painters of the current screen, on the back buffer when there is one;
+// without one they draw nothing and still record every zone.
+static void ComposeCanvas(int drawPixels)
 {
     unsigned W = ui.canvasWidth;
     unsigned H = ui.canvasHeight;
     int landscape = W >= H; // a square window is landscape
 
     ui.navZones.count = 0;
-    PlatformCreateBackBuffer();
+    if (ui.backDc || ui.backBitmap) {
+        // A paint that never presented its buffer.
+        PlatformFreeBackBuffer(ui.backDc, ui.backBitmap);
+        ui.backDc = nullptr;
+        ui.backBitmap = nullptr;
+    }
+    if (drawPixels)
+        PlatformCreateBackBuffer(W, H, &ui.backDc, &ui.backBitmap);
     FillBox(0, 0, (int)W, (int)H, kWhite);
 
     switch (ui.screen) {
@@ -102,5 +111,18 @@ void PaintCanvas(void)
         break;
     }
 
-    PresentBackBuffer();
+    if (drawPixels)
+        PresentBackBuffer();
+}
+
+void PaintCanvas(void)
+{
+    ComposeCanvas(1);
+}
+
+void RecordCanvasZones(unsigned width, unsigned height)
+{
+    ui.canvasWidth = width;
+    ui.canvasHeight = height;
+    ComposeCanvas(0);
 }

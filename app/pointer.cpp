@@ -15,12 +15,34 @@ static int IsInDragRegion(const RectLTRB* r, int x, int y)
 
 void OnPointerDown(void)
 {
-    PlatformCursorPos(&ui.pressPoint.x, &ui.pressPoint.y);
+    int x = 0, y = 0;
+    PlatformCursorPos(&x, &y);
+    PressPointerAt(x, y);
+}
+
+void OnPointerMove(void)
+{
+    int x = 0, y = 0;
+    PlatformCursorPos(&x, &y);
+    MovePointerTo(x, y);
+}
+
+void OnPointerUp(void)
+{
+    int x = 0, y = 0;
+    PlatformCursorPos(&x, &y);
+    ReleasePointerAt(x, y);
+}
+
+void PressPointerAt(int x, int y)
+{
+    ui.pressPoint.x = x;
+    ui.pressPoint.y = y;
     ui.dragging = 0;
     PlatformCapturePointer();
 }
 
-void OnPointerMove(void)
+void MovePointerTo(int x, int y)
 {
     // There is no distance threshold: the first move of a press that began in
     // the drag region starts the drag. The region is that of the last day list
@@ -32,8 +54,6 @@ void OnPointerMove(void)
     if (!ui.dragging && !IsInDragRegion(region, ui.pressPoint.x, ui.pressPoint.y))
         return;
     ui.dragging = 1;
-    int x = 0, y = 0;
-    PlatformCursorPos(&x, &y);
     // The content follows the finger: moving up scrolls the list up.
     *offset += ui.pressPoint.y - y;
     ui.pressPoint.x = x;
@@ -45,11 +65,9 @@ void OnPointerMove(void)
     PlatformRequestRepaint();
 }
 
-void OnPointerUp(void)
+void ReleasePointerAt(int x, int y)
 {
     PlatformReleasePointer();
-    int x = 0, y = 0;
-    PlatformCursorPos(&x, &y);
     // A drag has repainted at each step and clicks nothing.
     if (ui.dragging)
         return;

@@ -125,9 +125,9 @@ int StartDataAt(const char* path)
         char shown[kBookPathCapacity];
         ShownBookName(gBookPath, shown, (int)sizeof shown);
         if (shown[0])
-            PlatformErrorBoxWithPath(kTextCannotConnect, shown);
+            ShowErrorBoxWithPath(kTextCannotConnect, shown);
         else
-            PlatformErrorBox(kTextCannotConnect);
+            ShowErrorBox(kTextCannotConnect);
         return 0;
     }
     gWritesAtOpen = CountBookWrites(ui.db);

@@ -4,14 +4,11 @@
 
 #include "app/ui_state.h"
 #include "platform/platform.h"
-
-#include <stdlib.h>
+#include "store/store.h"
 
 int ParseLanguageDigit(const char* text)
 {
-    // The decimal value as a standard conversion reads it: leading blanks, a
-    // sign, digits; no digits at all gives 0.
-    return (int)strtol(text, nullptr, 10);
+    return ParseDecimal(text);
 }
 
 void InitLanguage(void)
@@ -27,4 +24,18 @@ void LoadText(int id, char* buf, int size)
         return;
     if (PlatformLoadText(id, buf, size) < 0)
         buf[0] = 0;
+}
+
+void ShowErrorBox(int textId)
+{
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    PlatformErrorBox(ui.mainWindow, textId, text);
+}
+
+void ShowErrorBoxWithPath(int textId, const char* path)
+{
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    PlatformErrorBoxWithPath(ui.mainWindow, textId, text, path);
 }

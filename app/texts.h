@@ -35,6 +35,12 @@ enum TextId {
 void InitLanguage(void);
 // The decimal value of a language digit text (leading blanks and a sign
 // allowed, reading stops at the first other character); 0 without digits.
+// The store's ParseDecimal reads it, as it reads every decimal text.
 int ParseLanguageDigit(const char* text);
 // Copies text id into buf (size bytes, Windows-1252, NUL-ended); empty when absent.
 void LoadText(int id, char* buf, int size);
+// Shows text id in an error box over the main window (on a terminal tool's
+// standard error); the yes/no question is ConfirmBox (screens/widgets.h).
+void ShowErrorBox(int textId);
+// The same with, on a line of its own, the path of the file concerned.
+void ShowErrorBoxWithPath(int textId, const char* path);

@@ -30,21 +30,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
+static CtablorawinDlg* gDlg;
+static sqlite3* gPristine;     // the store every input starts from, in memory
+static UiState gStartState;   // ui after the first paint of the 800 x 500 window
+static int gPressed;          // a press is pending its release
 
-static CtablorawinDlg* dlg;
-static sqlite3* pristine;     // the store every input starts from, in memory
-static UiState startState;    // ui after the first paint of the 800 x 500 window
-static int pressed;           // a press is pending its release
-
-static QWidget* Window() { return static_cast<QWidget*>(dlg->WindowHandle()); }
-static QWidget* Canvas() { return static_cast<QWidget*>(dlg->CanvasHandle()); }
+static QWidget* Window() { return static_cast<QWidget*>(gDlg->WindowHandle()); }
+static QWidget* Canvas() { return static_cast<QWidget*>(gDlg->CanvasHandle()); }
 
 static void Paint(void)
 {
@@ -70,44 +62,6 @@ static void Resize(int width, int height)
     Paint();
 }
 
-static void CheckState(void)
-{
-    const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
-                                &ui.rowZones, &ui.toolZones};
-    const int capacities[] = {kNavZonesCapacity, kDayCellsCapacity, kButtonZonesCapacity,
-                              kFieldZonesCapacity, kRowZonesCapacity, kToolZonesCapacity};
-    for (int i = 0; i < 6; i++) {
-        CHECK(tables[i]->count >= 0);
-        CHECK(tables[i]->count <= capacities[i]);
-        CHECK(tables[i]->capacity == capacities[i]);
-    }
-    CHECK(ui.scrollOffset >= 0);
-    CHECK(ui.scrollOffset <= ui.scrollMax);
-    CHECK(ui.findScroll >= 0);
-    CHECK(!ui.findShown || ui.findScroll <= ui.findScrollMax);
-    CHECK(!ui.findShown || ui.screen == Screen::Book);
-    CHECK((int)ui.screen >= 0 && (int)ui.screen <= 3);
-    CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
-    CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
-    CHECK(ui.editServiceId == -1 || ui.editServiceId == -2 || ui.editServiceId >= 1);
-    CHECK(ui.db != nullptr && sqlite3_get_autocommit(ui.db));
-}
-
-// The starting store: the seed rows and a day of reservations to scroll.
-static void FillStore(void)
-{
-    MustSql("BEGIN");
-    for (int i = 0; i < 30; i++) {
-        char sql[300];
-        snprintf(sql, sizeof sql,
-                 "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
-                 "modification,deleted) values('guest %d',%d,'06 %d','',%d,'2024-03-%02d 00:00:00',"
-                 "'','',0)", i, 1 + i % 12, i, 1 + i % 4, i < 20 ? 14 : 1 + i % 28);
-        MustSql(sql);
-    }
-    MustSql("COMMIT");
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -119,13 +73,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char path[512];
     snprintf(path, sizeof path, "%s/tablora.sql", ScratchDir());
     ResetUiState();
-    dlg = new CtablorawinDlg(path);
-    if (dlg->Create() != 1) {
+    gDlg = new CtablorawinDlg(path);
+    if (gDlg->Create() != 1) {
         fprintf(stderr, "the main window did not start\n");
         abort();
     }
     MustSql("PRAGMA synchronous=OFF");
-    FillStore();
+    FillClickStore();
     FreeReservationCache();
     RebuildOccupancy();
     for (int i = 0; i < 100 && !(Window()->windowHandle() && Window()->windowHandle()->isExposed()); i++)
@@ -133,35 +87,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Resize(kStartWidth, kStartHeight);
     Paint();
 
-    if (sqlite3_open(":memory:", &pristine) != SQLITE_OK)
-        abort();
-    sqlite3_backup* backup = sqlite3_backup_init(pristine, "main", ui.db, "main");
-    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
-        abort();
-    sqlite3_backup_finish(backup);
-    startState = ui;
+    SaveStoreCopy(&gPristine);
+    gStartState = ui;
     return 0;
 }
 
 // Puts the store, the state and the window back to where every input starts.
 static void Restart(void)
 {
-    if (pressed)
+    if (gPressed)
         PlatformReleasePointer();
-    pressed = 0;
+    gPressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    sqlite3_backup* backup = sqlite3_backup_init(ui.db, "main", pristine, "main");
-    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
-        abort();
-    sqlite3_backup_finish(backup);
+    RestoreStoreCopy(gPristine);
     FreeOccupancy();
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
     FreeFindIndex();
     sqlite3* db = ui.db;
-    ui = startState;
+    ui = gStartState;
     ui.db = db;
     ui.occupancy = nullptr;
     RebuildOccupancy();
@@ -200,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: {
             int x = Coordinate(&in, width), y = Coordinate(&in, height);
             Send(QEvent::MouseButtonPress, x, y, touch);
-            pressed = 1;
+            gPressed = 1;
             QApplication::processEvents();
             break;
         }
@@ -213,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: {
             int x = Coordinate(&in, width), y = Coordinate(&in, height);
             Send(QEvent::MouseButtonRelease, x, y, touch);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }
@@ -237,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Send(QEvent::MouseButtonPress, x, y, touch);
             QApplication::processEvents();
             Send(QEvent::MouseButtonRelease, x, y, touch);
-            pressed = 0;
+            gPressed = 0;
             Paint();
             break;
         }
@@ -256,12 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     QApplication::processEvents();
                 }
                 Send(QEvent::MouseButtonRelease, x, y, touch);
-                pressed = 0;
+                gPressed = 0;
                 Paint();
             }
             break;
         }
-        CheckState();
+        CheckUiProperties();
     }
     return 0;
 }

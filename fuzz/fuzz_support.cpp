@@ -5,6 +5,7 @@
 
 #include "app/ui_state.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -13,33 +14,33 @@
 #include <string.h>
 #include <unistd.h>
 
-static char scratchDir[256];
+static char gScratchDir[256];
 
 // Leaves no scratch folder behind: the targets keep nothing in it between
 // executions but the empty file that opening the store in memory makes.
 static void RemoveScratchDir(void)
 {
     char path[300];
-    snprintf(path, sizeof path, "%s/:memory:", scratchDir);
+    snprintf(path, sizeof path, "%s/:memory:", gScratchDir);
     unlink(path);
-    rmdir(scratchDir);
+    rmdir(gScratchDir);
 }
 
 const char* ScratchDir(void)
 {
-    if (scratchDir[0] == 0) {
+    if (gScratchDir[0] == 0) {
         // A memory file system makes the engine's syncs cheap.
         const char* base = getenv("TMPDIR");
         if (base == nullptr)
             base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        snprintf(scratchDir, sizeof scratchDir, "%s/tablora-fuzz-XXXXXX", base);
-        if (mkdtemp(scratchDir) == nullptr) {
+        snprintf(gScratchDir, sizeof gScratchDir, "%s/tablora-fuzz-XXXXXX", base);
+        if (mkdtemp(gScratchDir) == nullptr) {
             perror("mkdtemp");
             abort();
         }
         atexit(RemoveScratchDir);
     }
-    return scratchDir;
+    return gScratchDir;
 }
 
 void MustSql(const char* sql)
@@ -81,6 +82,7 @@ void DropCaches(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
 }
 
 uint8_t ReadByte(InputReader* in)
@@ -102,4 +104,63 @@ int ReadText(InputReader* in, char* out, int maxLength)
     }
     out[i] = 0;
     return i;
+}
+
+void FillClickStore(void)
+{
+    MustSql("BEGIN");
+    for (int i = 0; i < 30; i++) {
+        char sql[300];
+        snprintf(sql, sizeof sql,
+                 "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
+                 "modification,deleted) values('guest %d',%d,'06 %d','',%d,'2024-03-%02d 00:00:00',"
+                 "'','',0)", i, 1 + i % 12, i, 1 + i % 4, i < 20 ? 14 : 1 + i % 28);
+        MustSql(sql);
+    }
+    MustSql("COMMIT");
+}
+
+static void CopyStore(sqlite3* to, sqlite3* from)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE) {
+        fprintf(stderr, "cannot copy the store: %s\n", sqlite3_errmsg(to));
+        abort();
+    }
+    sqlite3_backup_finish(backup);
+}
+
+void SaveStoreCopy(sqlite3** copy)
+{
+    if (sqlite3_open(":memory:", copy) != SQLITE_OK)
+        abort();
+    CopyStore(*copy, ui.db);
+}
+
+void RestoreStoreCopy(sqlite3* copy)
+{
+    CopyStore(ui.db, copy);
+}
+
+void CheckUiProperties(void)
+{
+    const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
+                                &ui.rowZones, &ui.toolZones};
+    const int capacities[] = {kNavZonesCapacity, kDayCellsCapacity, kButtonZonesCapacity,
+                              kFieldZonesCapacity, kRowZonesCapacity, kToolZonesCapacity};
+    for (int i = 0; i < 6; i++) {
+        CHECK(tables[i]->count >= 0);
+        CHECK(tables[i]->count <= capacities[i]);
+        CHECK(tables[i]->capacity == capacities[i]);
+    }
+    CHECK(ui.scrollOffset >= 0);
+    CHECK(ui.scrollOffset <= ui.scrollMax);
+    CHECK(ui.findScroll >= 0);
+    CHECK(!ui.findShown || ui.findScroll <= ui.findScrollMax);
+    CHECK(!ui.findShown || ui.screen == Screen::Book);
+    CHECK((int)ui.screen >= 0 && (int)ui.screen <= 3);
+    CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
+    CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
+    CHECK(ui.editServiceId == -1 || ui.editServiceId == -2 || ui.editServiceId >= 1);
+    CHECK(ui.db != nullptr && sqlite3_get_autocommit(ui.db));
 }

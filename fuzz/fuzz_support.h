@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+struct sqlite3;
+
 // Checks a property of the input under test; a failure names the line and
 // aborts, which libFuzzer reports with the input that did it.
 #define CHECK(cond)                                                          \
@@ -40,3 +42,19 @@ uint8_t ReadByte(InputReader* in);
 // Up to maxLength bytes of text with no NUL (NUL bytes become 1), terminated.
 // Its length comes from the input too.
 int ReadText(InputReader* in, char* out, int maxLength);
+
+// The two click targets (through the window and without one) share their
+// store, the copy it is put back from, and their properties.
+
+// Adds the reservations the click targets start from: 30 on the first
+// services of March 2024, 20 of them on the 14th (more than a list shows).
+void FillClickStore(void);
+// Copies the store of ui.db into a new store in memory (`*copy`), or the
+// copy back into ui.db; aborts when the engine refuses.
+void SaveStoreCopy(sqlite3** copy);
+void RestoreStoreCopy(sqlite3* copy);
+// What must hold after every event the click targets send: no hit table past
+// its capacity, 0 <= scrollOffset <= scrollMax, screen, panel and the settings
+// editors' ids with values they can have, the store open and no transaction
+// left open.
+void CheckUiProperties(void);

@@ -3,7 +3,8 @@
 //
 // The back buffer is a 32-bit image of the canvas with a painter on it, made
 // at the start of each paint and shown in one copy at its end; the copy is
-// kept as the last frame, which tests and tools read. The rules kept here:
+// kept as the last frame, which tests and tools read. The caller keeps the
+// two handles and gives the painter to every drawing call. The rules kept here:
 // a rectangle (l, t, r, b) covers the pixels l..r-1 and t..b-1 and its outline
 // lies inside that area; a line leaves out its end point; a font is asked for
 // by its em height and its average character width; bitmaps are AND-copied,
@@ -13,8 +14,7 @@
 // Sections: back buffer; rectangles, lines and clipping; text; bitmaps and
 // icon; last frame.
 #include "platform/platform.h"
-
-#include "app/ui_state.h"
+#include "platform/qt_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -36,10 +36,6 @@ enum { kCanvasLimit = 16384 };   // pixels: no screen is larger; guards against 
 static double gDevicePixelRatio = 1.0;
 static QImage gLastFrame;
 
-static QPainter* BackPainter(void)
-{
-    return (QPainter*)ui.backDc;
-}
 
 static QColor Colour(unsigned bgr)
 {
@@ -60,25 +56,21 @@ void PlatformSetDevicePixelRatio(double ratio)
     gDevicePixelRatio = ratio > 0 ? ratio : 1.0;
 }
 
-static void ReleaseBackBuffer(void)
+void PlatformFreeBackBuffer(void* dc, void* bitmap)
 {
-    QPainter* painter = BackPainter();
+    QPainter* painter = (QPainter*)dc;
     if (painter) {
         if (painter->isActive())
             painter->end();
         delete painter;
     }
-    delete (QImage*)ui.backBitmap;
-    ui.backDc = nullptr;
-    ui.backBitmap = nullptr;
-    ui.oldBitmap = nullptr;
+    delete (QImage*)bitmap;
 }
 
-void PlatformCreateBackBuffer(void)
+void PlatformCreateBackBuffer(unsigned width, unsigned height, void** dc, void** bitmap)
 {
-    ReleaseBackBuffer();   // a paint that never presented its buffer
-    int w = (int)qBound(1u, ui.canvasWidth, (unsigned)kCanvasLimit);
-    int h = (int)qBound(1u, ui.canvasHeight, (unsigned)kCanvasLimit);
+    int w = (int)qBound(1u, width, (unsigned)kCanvasLimit);
+    int h = (int)qBound(1u, height, (unsigned)kCanvasLimit);
     // On a high-density screen a canvas pixel is one logical pixel: the image
     // has the screen's resolution so that text and lines stay sharp.
     QSize size(qRound(w * gDevicePixelRatio), qRound(h * gDevicePixelRatio));
@@ -96,22 +88,22 @@ void PlatformCreateBackBuffer(void)
     QPainter* painter = new QPainter(image);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
-    ui.backBitmap = image;
-    ui.backDc = painter;
+    *bitmap = image;
+    *dc = painter;
 }
 
-void PlatformPresentBackBuffer(void)
+void PlatformPresentBackBuffer(void* screenDc, void* dc, void* bitmap)
 {
-    QImage* image = (QImage*)ui.backBitmap;
-    if (!image)
-        return;
-    QPainter* painter = BackPainter();
+    QImage* image = (QImage*)bitmap;
+    QPainter* painter = (QPainter*)dc;
     if (painter && painter->isActive())
         painter->end();
-    if (ui.screenDc)
-        ((QPainter*)ui.screenDc)->drawImage(QPoint(0, 0), *image);
-    gLastFrame = *image;
-    ReleaseBackBuffer();
+    if (image) {
+        if (screenDc)
+            ((QPainter*)screenDc)->drawImage(QPoint(0, 0), *image);
+        gLastFrame = *image;
+    }
+    PlatformFreeBackBuffer(dc, bitmap);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,10 +126,10 @@ static void NormaliseBox(int* left, int* top, int* right, int* bottom)
     }
 }
 
-void PlatformRectangle(int left, int top, int right, int bottom,
+void PlatformRectangle(void* dc, int left, int top, int right, int bottom,
                        int penWidth, unsigned penColour, int filled, unsigned fillColour)
 {
-    QPainter* p = BackPainter();
+    QPainter* p = (QPainter*)dc;
     if (!p)
         return;
     NormaliseBox(&left, &top, &right, &bottom);
@@ -159,9 +151,9 @@ void PlatformRectangle(int left, int top, int right, int bottom,
     }
 }
 
-void PlatformLine(int x1, int y1, int x2, int y2, unsigned colour)
+void PlatformLine(void* dc, int x1, int y1, int x2, int y2, unsigned colour)
 {
-    QPainter* p = BackPainter();
+    QPainter* p = (QPainter*)dc;
     if (!p)
         return;
     QColor c = Colour(colour);
@@ -198,18 +190,18 @@ void PlatformLine(int x1, int y1, int x2, int y2, unsigned colour)
     }
 }
 
-void PlatformSetClip(int left, int top, int right, int bottom)
+void PlatformSetClip(void* dc, int left, int top, int right, int bottom)
 {
-    QPainter* p = BackPainter();
+    QPainter* p = (QPainter*)dc;
     if (!p)
         return;
     NormaliseBox(&left, &top, &right, &bottom);
     p->setClipRect(QRect(left, top, right - left, bottom - top), Qt::ReplaceClip);
 }
 
-void PlatformClearClip(void)
+void PlatformClearClip(void* dc)
 {
-    QPainter* p = BackPainter();
+    QPainter* p = (QPainter*)dc;
     if (p)
         p->setClipping(false);
 }
@@ -217,14 +209,6 @@ void PlatformClearClip(void)
 // ---------------------------------------------------------------------------
 // [SECTION] Text
 // ---------------------------------------------------------------------------
-
-static QString FromCp1252(const char* text)
-{
-    QString s;
-    for (const unsigned char* q = (const unsigned char*)text; *q; q++)
-        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*q)));
-    return s;
-}
 
 // The face "arial" (fontconfig gives its metric twin where Arial itself is
 // missing) at em height fontHeight, normal weight, antialiased, without
@@ -250,11 +234,11 @@ static double WidthScale(const QFont& font, int fontWidth)
     return natural > 0 ? fontWidth / natural : 1.0;
 }
 
-void PlatformText(const char* text, int left, int top, int right, int bottom,
+void PlatformText(void* dc, const char* text, int left, int top, int right, int bottom,
                   unsigned colour, int align, int fontHeight, int fontWidth)
 {
     (void)bottom;   // text is top-aligned and never clipped to its box
-    QPainter* p = BackPainter();
+    QPainter* p = (QPainter*)dc;
     if (!p || !text || !text[0] || fontHeight <= 0 || !HasFonts())
         return;
     QFont font = TextFont(fontHeight);
@@ -264,7 +248,7 @@ void PlatformText(const char* text, int left, int top, int right, int bottom,
     int lineStep = ascent + qRound(metrics.descent());
 
     // Only a line break inside the text starts a new line: CR LF, LF or CR.
-    QString s = FromCp1252(text);
+    QString s = QStringFromCp1252(text);
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = s.split(QLatin1Char('\n'));
@@ -321,35 +305,52 @@ void PlatformDestroyFont(void* font)
 // [SECTION] Bitmaps and icon
 // ---------------------------------------------------------------------------
 
-static int LoadBitmapImage(int id, QImage* image)
+enum { kBitmapCacheCapacity = 16 };   // the resources hold six bitmaps
+
+// Bitmaps decoded once and kept for the process's life: a paint draws the
+// same few buttons many times, and decoding a PNG costs more than drawing it.
+static int gBitmapIds[kBitmapCacheCapacity];
+static QImage gBitmaps[kBitmapCacheCapacity];
+static int gBitmapCount;
+
+// The bitmap of resource id, or null when the resources have none.
+static const QImage* FindBitmap(int id)
 {
+    for (int i = 0; i < gBitmapCount; i++) {
+        if (gBitmapIds[i] == id)
+            return &gBitmaps[i];
+    }
     PlatformEnsureResources();
     char name[32];
     snprintf(name, sizeof name, ":/bitmap_%d.png", id);
-    if (!image->load(QString::fromLatin1(name)))
-        return -1;
-    *image = image->convertToFormat(QImage::Format_RGB32);
-    return 0;
+    QImage image;
+    if (!image.load(QString::fromLatin1(name)))
+        return nullptr;
+    if (gBitmapCount >= kBitmapCacheCapacity)
+        return nullptr;
+    gBitmapIds[gBitmapCount] = id;
+    gBitmaps[gBitmapCount] = image.convertToFormat(QImage::Format_RGB32);
+    return &gBitmaps[gBitmapCount++];
 }
 
-int PlatformBitmap(int id, int x, int y, int* width, int* height)
+int PlatformBitmap(void* dc, int id, int x, int y, int* width, int* height)
 {
     if (width)
         *width = 0;
     if (height)
         *height = 0;
-    QImage image;
-    if (LoadBitmapImage(id, &image) < 0)
+    const QImage* image = FindBitmap(id);
+    if (!image)
         return -1;
     if (width)
-        *width = image.width();
+        *width = image->width();
     if (height)
-        *height = image.height();
-    QPainter* p = BackPainter();
+        *height = image->height();
+    QPainter* p = (QPainter*)dc;
     if (p) {
         p->save();
         p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        p->drawImage(QPoint(x, y), image);
+        p->drawImage(QPoint(x, y), *image);
         p->restore();
     }
     return 0;

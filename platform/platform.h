@@ -1,6 +1,9 @@
 // The operating system and the toolkit, as the rest of the program needs them.
 // This is the only header of the program behind which Qt lives: it exposes no
 // toolkit type. Texts cross it as Windows-1252 bytes; colours are 0x00BBGGRR.
+// It knows nothing of the program above it: what a function needs comes as
+// its arguments, and the handles it makes are given back for the caller to
+// keep (the program keeps them in its state record).
 #pragma once
 
 // ---------------------------------------------------------------------------
@@ -62,8 +65,13 @@ int PlatformGetClipboardText(char* buf, int size);
 // Message boxes, captioned with the program's file name, modal to the window
 // ---------------------------------------------------------------------------
 
-void PlatformErrorBox(int textId);
-int PlatformQuestionBox(int textId); // 1 yes, 0 no
+// Shows text (Windows-1252) in an error box modal to window (the handle of
+// the main window; null: none). textId is only recorded, for
+// PlatformLastBoxText.
+void PlatformErrorBox(void* window, int textId, const char* text);
+// Asks a yes/no question the same way; french 1 gives the buttons their
+// French names (the toolkit's own are English). 1 yes, 0 no.
+int PlatformQuestionBox(void* window, int textId, const char* text, int french);
 // Tests: the next question is answered with `yes` without showing a box.
 void PlatformQueueAnswer(int yes);
 // The text id of the last box asked for (shown or answered from the queue), 0
@@ -76,32 +84,37 @@ void PlatformResetBoxes(void);
 // recorded, and a question without a queued answer is answered No.
 
 // ---------------------------------------------------------------------------
-// Drawing on the back buffer of the current paint (ui.backDc)
+// Drawing on a back buffer
 // ---------------------------------------------------------------------------
+// Every drawing call takes `dc`, the painter of a back buffer; with a null dc
+// it draws nothing (PlatformBitmap still gives the bitmap's size).
 
-// Creates the back buffer of ui.canvasWidth x ui.canvasHeight into ui.backDc /
-// ui.backBitmap. Its content is undefined until painted.
-void PlatformCreateBackBuffer(void);
-// Copies the back buffer onto ui.screenDc (when there is one), keeps it as the
-// last frame, and releases it. ui.screenDc, when set, is the QPainter* of the
-// canvas widget's paint event, drawing at the widget's (0, 0).
-void PlatformPresentBackBuffer(void);
+// Makes a back buffer of width x height canvas pixels (each taken as 1 to
+// 16384) with a painter on it: *dc for the drawing calls, *bitmap the image.
+// Its content is undefined until painted.
+void PlatformCreateBackBuffer(unsigned width, unsigned height, void** dc, void** bitmap);
+// Ends the painter, copies the image onto screenDc (when not null: the
+// QPainter* of the canvas widget's paint event, drawing at the widget's
+// (0, 0)), keeps it as the last frame, and releases both handles.
+void PlatformPresentBackBuffer(void* screenDc, void* dc, void* bitmap);
+// Releases a back buffer that is not to be presented.
+void PlatformFreeBackBuffer(void* dc, void* bitmap);
 // Rectangle (l, t, r, b) covering pixels l..r-1, t..b-1, outline on its border.
 // penWidth 0: no outline. filled 0: no fill.
-void PlatformRectangle(int left, int top, int right, int bottom,
+void PlatformRectangle(void* dc, int left, int top, int right, int bottom,
                        int penWidth, unsigned penColour, int filled, unsigned fillColour);
 // A 1-pixel line; the end point is not drawn.
-void PlatformLine(int x1, int y1, int x2, int y2, unsigned colour);
+void PlatformLine(void* dc, int x1, int y1, int x2, int y2, unsigned colour);
 // Draws text top-aligned in the box with face "arial", character (em) height
 // fontHeight and average character width fontWidth (0: natural width),
 // antialiased, transparent background, never clipped to the box.
 // align: 0 left, 1 centre, 2 right. A height of 0 or less draws nothing.
-void PlatformText(const char* text, int left, int top, int right, int bottom,
+void PlatformText(void* dc, const char* text, int left, int top, int right, int bottom,
                   unsigned colour, int align, int fontHeight, int fontWidth);
 // AND-copies bitmap id at (x, y) at its own size; gives its size. 0, or -1 when unknown.
-int PlatformBitmap(int id, int x, int y, int* width, int* height);
-void PlatformSetClip(int left, int top, int right, int bottom);
-void PlatformClearClip(void);
+int PlatformBitmap(void* dc, int id, int x, int y, int* width, int* height);
+void PlatformSetClip(void* dc, int left, int top, int right, int bottom);
+void PlatformClearClip(void* dc);
 
 // The last presented frame, for tests and tools.
 unsigned PlatformFramePixel(int x, int y);   // 0x00BBGGRR; 0xFFFFFFFF outside the frame
@@ -131,7 +144,9 @@ void PlatformFreeIcon(void* icon);
 
 // Opens a frameless single-line box at (x, y, w, h) with the text, the length
 // limit and the font, gives it the focus and puts the caret after the last
-// character. Returns its handle.
+// character. Returns its handle. With no window the box is made all the same
+// and never shown (the dispatcher runs so in tests and the dispatch fuzz);
+// null without a widget application.
 void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
                           int fontHeight, int fontWidth);
 void PlatformEditBoxText(void* box, char* buf, int size);
@@ -176,14 +191,16 @@ void PlatformCallSoon(void (*function)(void* arg), void* arg);
 // pixels high (the painters of the day list give the height of its rows)
 // and buttons of at least 44 x 44.
 void PlatformSetBoxTextHeight(int pixels);
-// The error box of text id followed, on its own line, by a file's path.
-void PlatformErrorBoxWithPath(int textId, const char* path);
+// The error box of PlatformErrorBox with, on a line of its own, a file's path
+// (in the file system's encoding).
+void PlatformErrorBoxWithPath(void* window, int textId, const char* text, const char* path);
 // Tests: the path of the last error box (empty when it had none).
 const char* PlatformLastBoxPath(void);
-// Tests: the box of text id (question 1, error 0) as it would be shown, laid
-// out without being shown. Gives the first button's text (UTF-8), the
-// smallest button's size and the text's pixel height. 0, or -1 without a GUI.
-int PlatformInspectBox(int question, int textId, char* firstButton, int size,
+// Tests: the box of text (question 1, error 0; french as for
+// PlatformQuestionBox) as it would be shown, laid out without being shown.
+// Gives the first button's text (UTF-8), the smallest button's size and the
+// text's pixel height. 0, or -1 without a GUI.
+int PlatformInspectBox(int question, const char* text, int french, char* firstButton, int size,
                        int* buttonWidth, int* buttonHeight, int* textPixels);
 // Tests: removes the toolkit's French texts again.
 void PlatformUnloadToolkitTranslations(void);
@@ -203,7 +220,7 @@ int PlatformTextWidth(const char* text, int fontHeight, int fontWidth);
 // A printed document: pages of A4 laid out in points (1/72 inch), drawn with
 // the face of the screens. Either the system's print dialog chooses the
 // printer (pdfPath null) or the pages go to a PDF file with no printer at all.
-// owner: the window the dialog belongs to (ui.mainWindow), or null.
+// owner: the window the dialog belongs to (the main window's handle), or null.
 // Results: 0 started, 1 the user cancelled the dialog, -1 failed (no printer
 // or file could be opened). Only one document is open at a time.
 int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner);

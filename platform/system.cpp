@@ -5,9 +5,7 @@
 // Everything here copes with a core application (no display): the terminal
 // tool runs so, and then the cursor, the clipboard and the boxes do nothing.
 #include "platform/platform.h"
-
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "platform/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,43 +70,6 @@ static int IsHeadlessGui(void)
 {
     QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
-}
-
-// ---------------------------------------------------------------------------
-// Texts crossing into the toolkit
-// ---------------------------------------------------------------------------
-
-static QString FromCp1252(const char* text)
-{
-    QString s;
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
-        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
-    return s;
-}
-
-// -1 when a character had no byte ('?' stands in its place) or the text was cut.
-static int ToCp1252(const QString& s, char* buf, int size)
-{
-    if (size <= 0)
-        return -1;
-    int n = 0;
-    int result = 0;
-    for (QChar c : s) {
-        if (c.isLowSurrogate())
-            continue;   // the high half already stood for the whole character
-        int byte = PlatformCodePointToCp1252(c.unicode());
-        if (byte <= 0) {
-            byte = '?';
-            result = -1;
-        }
-        if (n + 1 >= size) {
-            buf[n] = 0;
-            return -1;
-        }
-        buf[n++] = (char)byte;
-    }
-    buf[n] = 0;
-    return result < 0 ? -1 : n;
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +172,7 @@ int PlatformOpenUrl(const char* url)
         return 0;
     if (!GuiApp() || IsHeadlessGui())
         return -1;
-    return QDesktopServices::openUrl(QUrl(FromCp1252(url))) ? 0 : -1;
+    return QDesktopServices::openUrl(QUrl(QStringFromCp1252(url))) ? 0 : -1;
 }
 
 void PlatformRecordUrls(int record)
@@ -236,7 +197,7 @@ int PlatformSetClipboardText(const char* text)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return -1;
-    clipboard->setText(FromCp1252(text));
+    clipboard->setText(QStringFromCp1252(text));
     return 0;
 }
 
@@ -249,7 +210,7 @@ int PlatformGetClipboardText(char* buf, int size)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return -1;
-    return ToCp1252(clipboard->text(), buf, size);
+    return QStringToCp1252(clipboard->text(), buf, size);
 }
 
 // ---------------------------------------------------------------------------
@@ -296,13 +257,6 @@ static QString BoxCaption(void)
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-static QString BoxText(int textId)
-{
-    char text[kTextCapacity];
-    LoadText(textId, text, sizeof text);
-    return FromCp1252(text);
-}
-
 // The day list's row height of the window at its start size: the boxes'
 // smallest text before any paint.
 enum { kStartRowTextHeight = 21, kFingerSize = 44 };
@@ -323,7 +277,7 @@ const char* PlatformLastBoxPath(void)
 // A box for a finger on a touch screen: text as large as the day list's
 // rows, buttons of at least 44 x 44; in French, buttons named in French even
 // when the toolkit's translations are missing.
-static void PrepareBox(QMessageBox* box)
+static void PrepareBox(QMessageBox* box, int french)
 {
     QFont font = box->font();
     if (QFontInfo(font).pixelSize() < gBoxTextHeight) {
@@ -332,7 +286,7 @@ static void PrepareBox(QMessageBox* box)
     }
     for (QAbstractButton* button : box->buttons())
         button->setMinimumSize(kFingerSize, kFingerSize);
-    if (ui.language == 1 && !PlatformToolkitTranslated()) {
+    if (french && !PlatformToolkitTranslated()) {
         if (QAbstractButton* yes = box->button(QMessageBox::Yes))
             yes->setText(QStringLiteral("Oui"));
         if (QAbstractButton* no = box->button(QMessageBox::No))
@@ -340,37 +294,37 @@ static void PrepareBox(QMessageBox* box)
     }
 }
 
-static void ShowErrorBox(int textId, const QString& detail)
+static void ShowErrorBox(void* window, int textId, const char* text, const QString& detail)
 {
     gLastBoxText = textId;
-    QString text = BoxText(textId);
+    QString shown = QStringFromCp1252(text);
     if (!detail.isEmpty())
-        text += QLatin1Char('\n') + detail;
+        shown += QLatin1Char('\n') + detail;
     if (!GuiApp()) {
         // A terminal tool: the message goes where its user looks.
-        fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        fprintf(stderr, "%s\n", shown.toLocal8Bit().constData());
         return;
     }
     if (!CanShowBox())
         return;
-    QMessageBox box(QMessageBox::Critical, BoxCaption(), text, QMessageBox::Ok, (QWidget*)ui.mainWindow);
-    PrepareBox(&box);
+    QMessageBox box(QMessageBox::Critical, BoxCaption(), shown, QMessageBox::Ok, (QWidget*)window);
+    PrepareBox(&box, 0);
     box.exec();
 }
 
-void PlatformErrorBox(int textId)
+void PlatformErrorBox(void* window, int textId, const char* text)
 {
     gLastBoxPath[0] = 0;
-    ShowErrorBox(textId, QString());
+    ShowErrorBox(window, textId, text, QString());
 }
 
-void PlatformErrorBoxWithPath(int textId, const char* path)
+void PlatformErrorBoxWithPath(void* window, int textId, const char* text, const char* path)
 {
     snprintf(gLastBoxPath, sizeof gLastBoxPath, "%s", path ? path : "");
-    ShowErrorBox(textId, QFile::decodeName(gLastBoxPath));
+    ShowErrorBox(window, textId, text, QFile::decodeName(gLastBoxPath));
 }
 
-int PlatformQuestionBox(int textId)
+int PlatformQuestionBox(void* window, int textId, const char* text, int french)
 {
     gLastBoxText = textId;
     if (gAnswerCount > 0) {
@@ -381,16 +335,16 @@ int PlatformQuestionBox(int textId)
     }
     if (!CanShowBox())
         return 0;
-    QMessageBox box(QMessageBox::Question, BoxCaption(), BoxText(textId),
-                    QMessageBox::Yes | QMessageBox::No, (QWidget*)ui.mainWindow);
+    QMessageBox box(QMessageBox::Question, BoxCaption(), QStringFromCp1252(text),
+                    QMessageBox::Yes | QMessageBox::No, (QWidget*)window);
     box.setDefaultButton(QMessageBox::Yes);
     // Qt's own button texts are English unless its translations are installed;
     // the question itself is in the program's language, so the answers must be too.
-    PrepareBox(&box);
+    PrepareBox(&box, french);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 
-int PlatformInspectBox(int question, int textId, char* firstButton, int size,
+int PlatformInspectBox(int question, const char* text, int french, char* firstButton, int size,
                        int* buttonWidth, int* buttonHeight, int* textPixels)
 {
     if (size > 0)
@@ -398,8 +352,8 @@ int PlatformInspectBox(int question, int textId, char* firstButton, int size,
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return -1;
     QMessageBox box(question ? QMessageBox::Question : QMessageBox::Critical, BoxCaption(),
-                    BoxText(textId), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-    PrepareBox(&box);
+                    QStringFromCp1252(text), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    PrepareBox(&box, french);
     box.ensurePolished();
     box.adjustSize();
     QList<QAbstractButton*> buttons = box.buttons();

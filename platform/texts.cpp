@@ -6,6 +6,7 @@
 // buffers, and looked up by id. Which table answers is decided by the user's
 // interface language as the toolkit reports it, unless a test forces one.
 #include "platform/platform.h"
+#include "platform/qt_text.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -60,6 +61,38 @@ int PlatformCodePointToCp1252(unsigned codePoint)
         if (kHighControls[i] == codePoint)
             return 0x80 + i;
     return -1;
+}
+
+QString QStringFromCp1252(const char* text)
+{
+    QString s;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
+    return s;
+}
+
+int QStringToCp1252(const QString& s, char* buf, int size)
+{
+    if (size <= 0)
+        return -1;
+    int n = 0;
+    int result = 0;
+    for (QChar c : s) {
+        if (c.isLowSurrogate())
+            continue;   // the high half already stood for the whole character
+        int byte = PlatformCodePointToCp1252(c.unicode());
+        if (byte <= 0) {
+            byte = '?';
+            result = -1;
+        }
+        if (n + 1 >= size) {
+            buf[n] = 0;
+            return -1;
+        }
+        buf[n++] = (char)byte;
+    }
+    buf[n] = 0;
+    return result < 0 ? -1 : n;
 }
 
 // Appends the UTF-8 form of one code point; the number of bytes (1..4).

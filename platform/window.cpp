@@ -13,6 +13,7 @@
 //   [SECTION] Pointer and repaint services
 #include "platform/framework.h"
 #include "platform/platform.h"
+#include "platform/qt_text.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -48,13 +49,13 @@ struct DialogAccess {
 // ===========================================================================
 
 // The one canvas of the running program (null while there is no window).
-static QPointer<QWidget> g_canvas;
+static QPointer<QWidget> gCanvas;
 // The open edit box; guards against a box already taken down with the canvas.
-static QPointer<QLineEdit> g_editBox;
+static QPointer<QLineEdit> gEditBox;
 // Position of the last pointer event, in canvas pixels.
-static int g_pointerX, g_pointerY;
+static int gPointerX, gPointerY;
 // Between PlatformCapturePointer and PlatformReleasePointer: moves reach the dialog.
-static int g_captured;
+static int gCaptured;
 
 // ===========================================================================
 // [SECTION] The edit box
@@ -94,20 +95,15 @@ public:
     }
 };
 
-static QString FromCp1252(const char* text)
-{
-    QString s;
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
-        s.append(QChar((char16_t)PlatformCp1252ToCodePoint(*p)));
-    return s;
-}
-
 void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, int h,
                           int fontHeight, int fontWidth)
 {
-    if (!g_canvas)
+    // With no window (the dispatcher run by tests and the dispatch fuzz) the
+    // box is the same one, never shown, so that the editors work as they do
+    // in the window. Without a widget application there is no box at all.
+    if (!gCanvas && !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
-    QLineEdit* box = new QLineEdit(g_canvas);
+    QLineEdit* box = new QLineEdit(gCanvas);
     box->setFrame(false);
     box->setMaxLength(maxLength > 0 ? maxLength : 1);
     box->setValidator(new Cp1252Validator(box));
@@ -116,12 +112,13 @@ void* PlatformOpenEditBox(const char* text, int maxLength, int x, int y, int w, 
         box->setFont(*font);
         PlatformDestroyFont(font);
     }
-    box->setText(FromCp1252(text ? text : ""));
+    box->setText(QStringFromCp1252(text ? text : ""));
     box->setGeometry(x, y, w > 0 ? w : 1, h > 0 ? h : 1);
-    box->show();
+    if (gCanvas)
+        box->show();
     box->setFocus(Qt::OtherFocusReason);
     box->end(false);
-    g_editBox = box;
+    gEditBox = box;
     return box;
 }
 
@@ -130,24 +127,17 @@ void PlatformEditBoxText(void* box, char* buf, int size)
     if (size <= 0)
         return;
     buf[0] = 0;
-    if (!box || box != g_editBox.data())
+    if (!box || box != gEditBox.data())
         return;
-    // Every character the box holds is one byte of Windows-1252.
-    QString text = g_editBox->text();
-    int n = 0;
-    for (int i = 0; i < text.size() && n < size - 1; i++) {
-        int byte = PlatformCodePointToCp1252(text.at(i).unicode());
-        if (byte > 0)
-            buf[n++] = (char)byte;
-    }
-    buf[n] = 0;
+    // The validator let in only characters Windows-1252 has.
+    QStringToCp1252(gEditBox->text(), buf, size);
 }
 
 void PlatformDestroyEditBox(void* box)
 {
-    if (box && box == g_editBox.data()) {
-        QLineEdit* dying = g_editBox.data();
-        g_editBox = nullptr;
+    if (box && box == gEditBox.data()) {
+        QLineEdit* dying = gEditBox.data();
+        gEditBox = nullptr;
         dying->hide();
         delete dying;
     }
@@ -185,8 +175,8 @@ protected:
         if (e->button() != Qt::LeftButton)
             return;
         Remember(e);
-        pressX_ = g_pointerX;
-        pressY_ = g_pointerY;
+        pressX_ = gPointerX;
+        pressY_ = gPointerY;
         // A finger never holds perfectly still: as on the platform where this
         // program began, a tap that moves less than the drag distance stays a
         // tap. The mouse gets no such allowance.
@@ -197,7 +187,7 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!g_captured)
+        if (!gCaptured)
             return;
         if (touchPress_ && !touchLeftSpot_) {
             QPoint p = e->position().toPoint();
@@ -222,8 +212,8 @@ private:
     static void Remember(QMouseEvent* e)
     {
         QPoint p = e->position().toPoint();
-        g_pointerX = p.x();
-        g_pointerY = p.y();
+        gPointerX = p.x();
+        gPointerY = p.y();
     }
 
     PlatformDialog* dialog_;
@@ -282,6 +272,25 @@ protected:
         FitOuterSize();
     }
 
+    // A minimised window has a client area of 0 x 0, yet Qt sends no resize
+    // event when it is minimised nor when it is restored: the window follows
+    // its state and tells the dialog of both as sizes, so that they take the
+    // steps any resize takes.
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::WindowStateChange)
+            return;
+        int minimised = (windowState() & Qt::WindowMinimized) != 0;
+        if (minimised == minimised_)
+            return;
+        minimised_ = minimised;
+        if (minimised)
+            DialogAccess::Size(dialog_, 0, 0);
+        else
+            DialogAccess::Size(dialog_, width(), height());
+    }
+
     void closeEvent(QCloseEvent* e) override
     {
         // The dialog decides; the default handler destroys the window.
@@ -323,6 +332,7 @@ private:
     int outerW_ = 0, outerH_ = 0; // outer size asked for
     QSize clientSet_;             // the client size set for it, frame unknown
     int frameFixed_ = 0;          // the frame was known and taken off, or too late
+    int minimised_ = 0;           // the dialog was last told of a minimised window
 };
 
 // ===========================================================================
@@ -341,7 +351,7 @@ int PlatformDialog::Create(void)
     MainWindowWidget* window = new MainWindowWidget(this, caption_);
     window_ = window;
     canvas_ = window->canvas;
-    g_canvas = window->canvas;
+    gCanvas = window->canvas;
     ending_ = 0;
     result_ = kDialogCancel;
     DialogAccess::Init(this);
@@ -386,9 +396,9 @@ void PlatformDialog::DestroyWindow(void)
         return;
     window->hide();
     DialogAccess::Destroy(this);
-    if (g_canvas == window->canvas) {
-        g_canvas = nullptr;
-        g_captured = 0;
+    if (gCanvas == window->canvas) {
+        gCanvas = nullptr;
+        gCaptured = 0;
     }
     window_ = nullptr;
     canvas_ = nullptr;
@@ -453,24 +463,24 @@ void PlatformDialog::PlaceCanvas(int width, int height)
 
 void PlatformCursorPos(int* x, int* y)
 {
-    *x = g_pointerX;
-    *y = g_pointerY;
+    *x = gPointerX;
+    *y = gPointerY;
 }
 
 // The canvas keeps the pointer from the press to the release anyway (Qt
 // grabs it implicitly); capturing decides whether moves reach the dialog.
 void PlatformCapturePointer(void)
 {
-    g_captured = 1;
+    gCaptured = 1;
 }
 
 void PlatformReleasePointer(void)
 {
-    g_captured = 0;
+    gCaptured = 0;
 }
 
 void PlatformRequestRepaint(void)
 {
-    if (g_canvas)
-        g_canvas->update();
+    if (gCanvas)
+        gCanvas->update();
 }

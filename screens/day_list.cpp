@@ -81,7 +81,7 @@ void DrawDayList(int left, int top, int right, int bottom)
     DrawLabeledButton(kTextCopy, kBmpSmallButton, right - 60, top + 5);
     AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
 
-    PlatformSetClip(left, yS, right, bottom - 1);
+    PlatformSetClip(ui.backDc, left, yS, right, bottom - 1);
     ui.dragRegion = RectLTRB{left, dragTop, right, bottom};
 
     // Measuring pass: the content height decides the scroll range.
@@ -158,5 +158,5 @@ void DrawDayList(int left, int top, int right, int bottom)
             FillBox(right - 15, thumbTop, right - 5, thumbTop + thumbLen, kThumbGrey);
         }
     }
-    PlatformClearClip();
+    PlatformClearClip(ui.backDc);
 }

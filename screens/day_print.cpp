@@ -313,5 +313,5 @@ void PrintShownDay(void)
     // No wait cursor: the print dialog comes first and waits for the user.
     int rc = PrintDaySheet(nullptr, nullptr);
     if (rc < 0)
-        PlatformErrorBox(kTextPrintFailed);
+        ShowErrorBox(kTextPrintFailed);
 }

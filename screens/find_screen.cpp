@@ -121,7 +121,7 @@ void DrawFindScreen(int right, int bottom)
     }
 
     int rowRight = scrollMax > 0 ? right - 15 : right;
-    PlatformSetClip(5, lay.listTop + 1, right, listBottom);
+    PlatformSetClip(ui.backDc, 5, lay.listTop + 1, right, listBottom);
     unsigned d = 0, m = 0, y = 0;
     PlatformToday(&d, &m, &y);
     int todayKey = MakeDateKey(d, m, y);
@@ -147,5 +147,5 @@ void DrawFindScreen(int right, int bottom)
         int thumbLen = (int)(((long long)trackLength * visible) / content);
         FillBox(right - 15, trackTop + thumbOff, right - 5, trackTop + thumbOff + thumbLen, kThumbGrey);
     }
-    PlatformClearClip();
+    PlatformClearClip(ui.backDc);
 }

@@ -1,11 +1,12 @@
 // The yes/no question and the in-place editor: one real single-line edit box
 // laid over a field's value area while the user types, committed into the
 // field's buffer (or, for the covers, into `ui.people`) when it closes.
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
+#include "store/store.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,7 +18,9 @@ enum {
 
 int ConfirmBox(int textId)
 {
-    return PlatformQuestionBox(textId) == 1;
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    return PlatformQuestionBox(ui.mainWindow, textId, text, ui.language == 1) == 1;
 }
 
 void OpenInlineEditor(char* target, int maxLength, int left, int top, int right, int bottom)
@@ -66,19 +69,6 @@ void OpenPeopleEditor(int left, int top, int right, int bottom)
     OpenInlineEditor(ed->numericText, kNumericTextLimit, left, top, right, bottom);
 }
 
-// The decimal value as a standard string-to-integer conversion reads it:
-// leading blanks, an optional sign, digits up to the first other character,
-// 0 without digits.
-static int ReadDecimal(const char* text)
-{
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return (int)v;
-}
-
 void CloseInlineEditor(void)
 {
     InlineEditor* ed = &ui.inlineEditor;
@@ -88,7 +78,7 @@ void CloseInlineEditor(void)
     // characters and every target has room for them and the terminator.
     PlatformEditBoxText(ed->editWindow, ed->editTarget, ed->editMaxLength + 1);
     if (ed->numericTarget) {
-        int v = ReadDecimal(ed->editTarget);
+        int v = ParseDecimal(ed->editTarget);
         if (v < ed->numericMin)
             v = ed->numericMin;
         else if (v > ed->numericMax)

@@ -32,28 +32,30 @@ static_assert((int)kCmdNextMonth == (int)kBmpNextMonth &&
 
 void PresentBackBuffer(void)
 {
-    PlatformPresentBackBuffer();
+    PlatformPresentBackBuffer(ui.screenDc, ui.backDc, ui.backBitmap);
+    ui.backDc = nullptr;
+    ui.backBitmap = nullptr;
 }
 
 void DrawLine(int x1, int y1, int x2, int y2)
 {
-    PlatformLine(x1, y1, x2, y2, kBlack);
+    PlatformLine(ui.backDc, x1, y1, x2, y2, kBlack);
 }
 
 void DrawFrame(int left, int top, int right, int bottom, int penWidth, unsigned colour)
 {
-    PlatformRectangle(left, top, right, bottom, penWidth, colour, 0, 0);
+    PlatformRectangle(ui.backDc, left, top, right, bottom, penWidth, colour, 0, 0);
 }
 
 void FillBox(int left, int top, int right, int bottom, unsigned colour)
 {
-    PlatformRectangle(left, top, right, bottom, 0, 0, 1, colour);
+    PlatformRectangle(ui.backDc, left, top, right, bottom, 0, 0, 1, colour);
 }
 
 // A white box with a 1-pixel black outline.
 static void WhiteBox(int left, int top, int right, int bottom)
 {
-    PlatformRectangle(left, top, right, bottom, 1, kBlack, 1, kWhite);
+    PlatformRectangle(ui.backDc, left, top, right, bottom, 1, kBlack, 1, kWhite);
 }
 
 int FittedFontWidth(int w, int h, unsigned n)
@@ -100,7 +102,7 @@ void DrawFittedText(const char* text, int left, int top, int right, int bottom, 
     int w = right - left;
     int h = bottom - top;
     int width = FittedFontWidth(w, h, (unsigned)strlen(text));
-    PlatformText(text, left, top, right, bottom, colour, (int)align, h, width);
+    PlatformText(ui.backDc, text, left, top, right, bottom, colour, (int)align, h, width);
 }
 
 void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour)
@@ -112,13 +114,13 @@ void DrawResourceText(int textId, int left, int top, int right, int bottom, unsi
 
 void DrawBitmap(int bitmapId, int x, int y)
 {
-    PlatformBitmap(bitmapId, x, y, nullptr, nullptr);
+    PlatformBitmap(ui.backDc, bitmapId, x, y, nullptr, nullptr);
 }
 
 void DrawLabeledButton(int textId, int bitmapId, int x, int y, int* left, int* top, int* right, int* bottom)
 {
     int bw = 0, bh = 0;
-    PlatformBitmap(bitmapId, x, y, &bw, &bh);
+    PlatformBitmap(ui.backDc, bitmapId, x, y, &bw, &bh);
     char text[kTextCapacity];
     LoadText(textId, text, sizeof text);
     // The label sits in the middle third of the bitmap.

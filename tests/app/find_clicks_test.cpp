@@ -42,6 +42,9 @@ protected:
     // What the field would hold after typing: the search the edit box runs.
     void TypeFind(const char* text)
     {
+        // Without a window the edit box is made but never shown: the text is
+        // set here as if typed there and the box closed.
+        CloseInlineEditor();
         strcpy(ui.findText, text);
         FindReservations(ui.findText, TodayKey());
     }
@@ -160,7 +163,7 @@ TEST_F(FindClicksTest, FieldReopensTheEditBoxAndNothingFoundIsTold)
     Paint(800, 500);
     EXPECT_EQ(FindIndex.resultCount, 0);
     EXPECT_EQ(ui.rowZones.count, 0);
-    // Offscreen there is no window, so no edit box: the field is a zone.
+    // With its edit box closed, the field is a zone.
     ASSERT_EQ(ui.fieldZones.count, 1);
     EXPECT_EQ(ui.fieldZones.zones[0].payload, kCmdFind);
     // Some grey text (the words that nothing was found) under the field.

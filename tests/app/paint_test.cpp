@@ -3,6 +3,11 @@
 // tables a paint empties, fills or leaves alone.
 #include "tests/screens/screens_fixture.h"
 
+#include "app/pointer.h"
+#include "screens/widgets.h"
+
+#include <string.h>
+
 namespace {
 
 class PaintTest : public MidJanuaryTest {};
@@ -147,6 +152,121 @@ TEST_F(PaintTest, TinyCanvasesPaintWithoutHarm)
             }
         }
     }
+}
+
+// The zones of a paint, and the day list's scroll limits and drag region.
+struct LaidOut {
+    HitTable tables[5];
+    int scrollMax;
+    RectLTRB dragRegion;
+};
+
+LaidOut TakeLayout(void)
+{
+    LaidOut l;
+    memset(&l, 0, sizeof l);
+    const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
+                                &ui.rowZones};
+    for (int i = 0; i < 5; i++) {
+        l.tables[i].count = tables[i]->count;
+        l.tables[i].capacity = tables[i]->capacity;
+        memcpy(l.tables[i].zones, tables[i]->zones, sizeof(HitZone) * (size_t)tables[i]->count);
+    }
+    l.scrollMax = ui.scrollMax;
+    l.dragRegion = ui.dragRegion;
+    return l;
+}
+
+void ExpectSameLayout(const LaidOut& a, const LaidOut& b, const std::string& where)
+{
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(a.tables[i].count, b.tables[i].count) << where << " table " << i;
+        for (int z = 0; z < a.tables[i].count; z++) {
+            EXPECT_EQ(ZoneAt(a.tables[i], z), ZoneAt(b.tables[i], z)) << where << " table " << i;
+            EXPECT_EQ(a.tables[i].zones[z].date.day, b.tables[i].zones[z].date.day) << where;
+        }
+    }
+    EXPECT_EQ(a.scrollMax, b.scrollMax) << where;
+    EXPECT_EQ(a.dragRegion.left, b.dragRegion.left) << where;
+    EXPECT_EQ(a.dragRegion.top, b.dragRegion.top) << where;
+    EXPECT_EQ(a.dragRegion.right, b.dragRegion.right) << where;
+    EXPECT_EQ(a.dragRegion.bottom, b.dragRegion.bottom) << where;
+}
+
+// What the dispatch fuzz relies on: recording the zones lays out every screen
+// as a paint does, at every size, and draws nothing (the last frame stays).
+TEST_F(PaintTest, RecordingTheZonesLaysOutAsAPaintWithoutDrawing)
+{
+    for (int i = 0; i < 30; i++)
+        Book(1 + i % 2, 15, 1, 2024, 2);
+    Refresh();
+    const unsigned sizes[][2] = {{800, 500}, {500, 800}, {600, 600}, {0, 0}, {3, 4}};
+    const Screen screens[] = {Screen::Book, Screen::SettingsMenu, Screen::Tables, Screen::Services};
+    const Panel panels[] = {Panel::DayList, Panel::NewReservation, Panel::EditReservation};
+    ui.editTableId = 1;
+    ui.editServiceId = 1;
+    for (const auto& s : sizes) {
+        for (Screen screen : screens) {
+            for (Panel panel : panels) {
+                std::string where = std::to_string(s[0]) + "x" + std::to_string(s[1]) + " screen " +
+                                    std::to_string((int)screen) + " panel " + std::to_string((int)panel);
+                ui.screen = screen;
+                ui.panel = panel;
+                Paint(s[0], s[1]);
+                LaidOut painted = TakeLayout();
+                Paint(7, 5);   // another frame, and other zones
+                RecordCanvasZones(s[0], s[1]);
+                ExpectSameLayout(TakeLayout(), painted, where);
+                EXPECT_EQ(ui.backDc, nullptr) << where;
+                EXPECT_EQ(ui.backBitmap, nullptr) << where;
+                int w = 0, h = 0;
+                PlatformFrameSize(&w, &h);
+                EXPECT_EQ(w, 7) << where;
+                EXPECT_EQ(h, 5) << where;
+            }
+        }
+    }
+}
+
+// The pointer steps and the click dispatcher with no window at all: a tap on
+// a heading row opens a new reservation, a tap on its name field opens the
+// edit box (never shown), and a drag in a long list scrolls it.
+TEST_F(PaintTest, TheDispatcherRunsWithoutAWindow)
+{
+    for (int i = 0; i < 20; i++)
+        Book(1, 15, 1, 2024, 2);
+    Refresh();
+    RecordCanvasZones(800, 500);
+    ASSERT_GT(ui.scrollMax, 30);
+    int x = (ui.dragRegion.left + ui.dragRegion.right) / 2;
+    int y = (ui.dragRegion.top + ui.dragRegion.bottom) / 2;
+    PressPointerAt(x, y);
+    MovePointerTo(x, y - 30);
+    ReleasePointerAt(x, y - 30);
+    EXPECT_EQ(ui.scrollOffset, 30);
+    EXPECT_EQ(ui.panel, Panel::DayList);
+
+    ui.scrollOffset = 0;
+    RecordCanvasZones(800, 500);
+    const HitZone* heading = nullptr;
+    for (int i = 0; i < ui.rowZones.count; i++)
+        if (ui.rowZones.zones[i].payload == -1)
+            heading = &ui.rowZones.zones[i];
+    ASSERT_NE(heading, nullptr);
+    PressPointerAt(heading->left + 3, heading->top + 3);
+    ReleasePointerAt(heading->left + 3, heading->top + 3);
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
+    RecordCanvasZones(800, 500);
+    const HitZone* name = nullptr;
+    for (int i = 0; i < ui.fieldZones.count; i++)
+        if (ui.fieldZones.zones[i].payload == kFieldName)
+            name = &ui.fieldZones.zones[i];
+    ASSERT_NE(name, nullptr);
+    PressPointerAt((name->left + name->right) / 2, (name->top + name->bottom) / 2);
+    ReleasePointerAt((name->left + name->right) / 2, (name->top + name->bottom) / 2);
+    ASSERT_NE(ui.inlineEditor.editWindow, nullptr);
+    CloseInlineEditor();
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
 }
 
 }  // namespace

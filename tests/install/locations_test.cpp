@@ -6,6 +6,7 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -216,7 +217,7 @@ TEST_F(LocationsTest, TheErrorBoxNamesTheFileItTried)
     EXPECT_EQ(ReadFileBytes(garbage), bytes);
     EXPECT_FALSE(FileExists(dir + "/no"));
     // A box without a file names none.
-    PlatformErrorBox(133);
+    ShowErrorBox(133);
     EXPECT_STREQ(PlatformLastBoxPath(), "");
 }
 

@@ -4,6 +4,7 @@
 // installed, from the program's own "Oui" / "Non" when they are not.
 #include "tests/test_support.h"
 
+#include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 
@@ -32,8 +33,10 @@ Look Inspect(int question, int textId)
 {
     Look look;
     char first[64];
-    EXPECT_EQ(PlatformInspectBox(question, textId, first, (int)sizeof first, &look.width, &look.height,
-                                 &look.textPixels), 0);
+    char text[kTextCapacity];
+    LoadText(textId, text, sizeof text);
+    EXPECT_EQ(PlatformInspectBox(question, text, ui.language == 1, first, (int)sizeof first,
+                                 &look.width, &look.height, &look.textPixels), 0);
     look.first = first;
     return look;
 }

@@ -6,6 +6,7 @@
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
+#include "screens/widgets.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -61,9 +62,9 @@ int CoreAppInFreshProcess(void)
     if (PlatformSetClipboardText("x") != -1)
         return 2;
     PlatformQueueAnswer(1);
-    if (PlatformQuestionBox(kTextDeleteReservation) != 1)
+    if (PlatformQuestionBox(nullptr, kTextDeleteReservation, "?", 0) != 1)
         return 3;
-    if (PlatformQuestionBox(kTextDeleteReservation) != 0)
+    if (PlatformQuestionBox(nullptr, kTextDeleteReservation, "?", 0) != 0)
         return 4;
     char dir[1024];
     if (PlatformProgramDir(dir, sizeof dir) != 0 || dir[0] != '/')
@@ -199,22 +200,22 @@ TEST_F(PlatformTest, QueuedAnswersAreTakenInOrderWithoutABox)
     PlatformQueueAnswer(1);
     PlatformQueueAnswer(0);
     PlatformQueueAnswer(1);
-    EXPECT_EQ(PlatformQuestionBox(kTextDeleteReservation), 1);
-    EXPECT_EQ(PlatformQuestionBox(kTextDeleteService), 0);
+    EXPECT_EQ(PlatformQuestionBox(nullptr, kTextDeleteReservation, "?", 0), 1);
+    EXPECT_EQ(PlatformQuestionBox(nullptr, kTextDeleteService, "?", 0), 0);
     EXPECT_EQ(PlatformLastBoxText(), kTextDeleteService);
-    EXPECT_EQ(PlatformQuestionBox(kTextDeleteTableCategory), 1);
+    EXPECT_EQ(PlatformQuestionBox(nullptr, kTextDeleteTableCategory, "?", 0), 1);
     // Nobody can answer on a screen nobody sees: No.
-    EXPECT_EQ(PlatformQuestionBox(kTextDeleteReservation), 0);
+    EXPECT_EQ(PlatformQuestionBox(nullptr, kTextDeleteReservation, "?", 0), 0);
 }
 
 TEST_F(PlatformTest, ResetForgetsQueuedAnswersAndTheLastBox)
 {
     PlatformQueueAnswer(1);
-    PlatformErrorBox(kTextCannotConnect);
+    PlatformErrorBox(nullptr, kTextCannotConnect, "?");
     EXPECT_EQ(PlatformLastBoxText(), kTextCannotConnect);
     PlatformResetBoxes();
     EXPECT_EQ(PlatformLastBoxText(), 0);
-    EXPECT_EQ(PlatformQuestionBox(kTextDeleteReservation), 0);
+    EXPECT_EQ(PlatformQuestionBox(nullptr, kTextDeleteReservation, "?", 0), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,13 +232,13 @@ void BeginCanvas(unsigned w, unsigned h, unsigned background = kWhiteBgr)
     ui.canvasWidth = w;
     ui.canvasHeight = h;
     ui.screenDc = nullptr;
-    PlatformCreateBackBuffer();
-    PlatformRectangle(0, 0, (int)w, (int)h, 0, 0, 1, background);
+    PlatformCreateBackBuffer(w, h, &ui.backDc, &ui.backBitmap);
+    PlatformRectangle(ui.backDc, 0, 0, (int)w, (int)h, 0, 0, 1, background);
 }
 
 void EndCanvas(void)
 {
-    PlatformPresentBackBuffer();
+    PresentBackBuffer();
 }
 
 // The bounding box (edges inclusive) of the pixels in [l, r) x [t, b) that
@@ -289,7 +290,7 @@ TEST_F(PlatformTest, PresentedFrameHasTheCanvasSize)
 TEST_F(PlatformTest, ColoursAreBlueGreenRed)
 {
     BeginCanvas(10, 10, kRedBgr);
-    PlatformRectangle(5, 0, 10, 10, 0, 0, 1, 0x123456);
+    PlatformRectangle(ui.backDc, 5, 0, 10, 10, 0, 0, 1, 0x123456);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(0, 0), kRedBgr);
     EXPECT_EQ(PlatformFramePixel(5, 0), 0x123456u);
@@ -299,7 +300,7 @@ TEST_F(PlatformTest, RectangleOutlineLiesInsideItsAreaForEveryPenWidth)
 {
     for (int pen = 1; pen <= 3; pen++) {
         BeginCanvas(60, 40);
-        PlatformRectangle(10, 10, 40, 30, pen, kBlackBgr, 1, kRedBgr);
+        PlatformRectangle(ui.backDc, 10, 10, 40, 30, pen, kBlackBgr, 1, kRedBgr);
         EndCanvas();
         for (int x = 8; x <= 41; x++) {
             unsigned expected = x < 10 || x >= 40 ? kWhiteBgr
@@ -320,7 +321,7 @@ TEST_F(PlatformTest, RectangleOutlineLiesInsideItsAreaForEveryPenWidth)
 TEST_F(PlatformTest, FillWithoutPenCoversExactlyTheArea)
 {
     BeginCanvas(60, 40);
-    PlatformRectangle(10, 10, 40, 30, 0, kBlackBgr, 1, kRedBgr);
+    PlatformRectangle(ui.backDc, 10, 10, 40, 30, 0, kBlackBgr, 1, kRedBgr);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(10, 10), kRedBgr);
     EXPECT_EQ(PlatformFramePixel(39, 29), kRedBgr);
@@ -333,7 +334,7 @@ TEST_F(PlatformTest, FillWithoutPenCoversExactlyTheArea)
 TEST_F(PlatformTest, OutlineWithoutFillLeavesTheInsideAsItWas)
 {
     BeginCanvas(60, 40, kGreenBgr);
-    PlatformRectangle(10, 10, 40, 30, 2, kBlackBgr, 0, 0);
+    PlatformRectangle(ui.backDc, 10, 10, 40, 30, 2, kBlackBgr, 0, 0);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(11, 11), kBlackBgr);
     EXPECT_EQ(PlatformFramePixel(12, 12), kGreenBgr);
@@ -354,7 +355,7 @@ TEST_F(PlatformTest, LinesLeaveOutTheirEndPoint)
     };
     for (auto& c : cases) {
         BeginCanvas(40, 20);
-        PlatformLine(c.x1, c.y1, c.x2, c.y2, kBlackBgr);
+        PlatformLine(ui.backDc, c.x1, c.y1, c.x2, c.y2, kBlackBgr);
         EndCanvas();
         EXPECT_EQ(PlatformFramePixel(c.x1, c.y1), kBlackBgr) << c.x1 << "," << c.y1;
         EXPECT_EQ(PlatformFramePixel(c.lastX, c.lastY), kBlackBgr) << c.x1 << "," << c.y1;
@@ -368,10 +369,10 @@ TEST_F(PlatformTest, LinesLeaveOutTheirEndPoint)
 TEST_F(PlatformTest, ClipLimitsDrawingUntilRemoved)
 {
     BeginCanvas(40, 40);
-    PlatformSetClip(10, 10, 20, 20);
-    PlatformRectangle(0, 0, 40, 40, 0, 0, 1, kBlackBgr);
-    PlatformClearClip();
-    PlatformRectangle(0, 0, 5, 5, 0, 0, 1, kRedBgr);
+    PlatformSetClip(ui.backDc, 10, 10, 20, 20);
+    PlatformRectangle(ui.backDc, 0, 0, 40, 40, 0, 0, 1, kBlackBgr);
+    PlatformClearClip(ui.backDc);
+    PlatformRectangle(ui.backDc, 0, 0, 5, 5, 0, 0, 1, kRedBgr);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(9, 15), kWhiteBgr);
     EXPECT_EQ(PlatformFramePixel(10, 10), kBlackBgr);
@@ -389,12 +390,12 @@ TEST_F(PlatformTest, BitmapsHaveTheirSizes)
                  {139, 138, 42}, {140, 53, 42}, {141, 41, 27}};
     for (auto& c : cases) {
         int w = -1, h = -1;
-        EXPECT_EQ(PlatformBitmap(c.id, 0, 0, &w, &h), 0) << c.id;
+        EXPECT_EQ(PlatformBitmap(ui.backDc, c.id, 0, 0, &w, &h), 0) << c.id;
         EXPECT_EQ(w, c.w) << c.id;
         EXPECT_EQ(h, c.h) << c.id;
     }
     int w = -1, h = -1;
-    EXPECT_EQ(PlatformBitmap(136, 0, 0, &w, &h), -1);
+    EXPECT_EQ(PlatformBitmap(ui.backDc, 136, 0, 0, &w, &h), -1);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
 }
@@ -403,7 +404,7 @@ TEST_F(PlatformTest, BitmapCopyKeepsADarkBackgroundVisibleThroughItsWhite)
 {
     const unsigned dark = 0x303030;
     BeginCanvas(200, 70, dark);
-    PlatformBitmap(139, 10, 10, nullptr, nullptr);
+    PlatformBitmap(ui.backDc, 139, 10, 10, nullptr, nullptr);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(10 + 69, 10 + 21), dark);   // the white face
     EXPECT_EQ(PlatformFramePixel(10 + 69, 10 + 1), kBlackBgr); // the frame
@@ -413,9 +414,9 @@ TEST_F(PlatformTest, BitmapCopyKeepsADarkBackgroundVisibleThroughItsWhite)
 TEST_F(PlatformTest, ArtworkHasTheLooksOfItsButtons)
 {
     BeginCanvas(400, 60);
-    PlatformBitmap(135, 0, 0, nullptr, nullptr);
-    PlatformBitmap(131, 150, 0, nullptr, nullptr);
-    PlatformBitmap(141, 200, 0, nullptr, nullptr);
+    PlatformBitmap(ui.backDc, 135, 0, 0, nullptr, nullptr);
+    PlatformBitmap(ui.backDc, 131, 150, 0, nullptr, nullptr);
+    PlatformBitmap(ui.backDc, 141, 200, 0, nullptr, nullptr);
     EndCanvas();
     EXPECT_EQ(PlatformFramePixel(69, 1), 0x0000F5u);         // red frame, RGB 245, 0, 0
     EXPECT_EQ(PlatformFramePixel(69, 21), kWhiteBgr);
@@ -429,7 +430,7 @@ TEST_F(PlatformTest, HighDensityBufferIsReadInCanvasPixels)
 {
     PlatformSetDevicePixelRatio(2.0);
     BeginCanvas(20, 10);
-    PlatformRectangle(5, 5, 10, 10, 0, 0, 1, kBlackBgr);
+    PlatformRectangle(ui.backDc, 5, 5, 10, 10, 0, 0, 1, kBlackBgr);
     EndCanvas();
     PlatformSetDevicePixelRatio(1.0);
     int w = 0, h = 0;
@@ -486,7 +487,7 @@ TEST_F(PlatformTest, FontHeightIsTheEmHeight)
     int heights[3] = {20, 40, 80};
     for (int i = 0; i < 3; i++) {
         BeginCanvas(200, 120);
-        PlatformText("H", 10, 10, 190, 110, kBlackBgr, 0, heights[i], 0);
+        PlatformText(ui.backDc, "H", 10, 10, 190, 110, kBlackBgr, 0, heights[i], 0);
         EndCanvas();
         Ink ink = FindInk(0, 0, 200, 120);
         ASSERT_GT(ink.count, 0);
@@ -505,12 +506,12 @@ TEST_F(PlatformTest, AskedWidthStretchesTheDrawnText)
     const char* row = "xxxxxxxxxxxxxxxxxxxx";
     int natural = PlatformFontAverageWidth(h, 0);
     BeginCanvas(1200, 60);
-    PlatformText(row, 10, 5, 10, 55, kBlackBgr, 0, h, 0);
+    PlatformText(ui.backDc, row, 10, 5, 10, 55, kBlackBgr, 0, h, 0);
     EndCanvas();
     Ink wide = FindInk(0, 0, 1200, 60);
     for (int w : {8, 12, 30}) {
         BeginCanvas(1200, 60);
-        PlatformText(row, 10, 5, 10, 55, kBlackBgr, 0, h, w);
+        PlatformText(ui.backDc, row, 10, 5, 10, 55, kBlackBgr, 0, h, w);
         EndCanvas();
         Ink ink = FindInk(0, 0, 1200, 60);
         double expected = (wide.right - wide.left + 1) * (double)w / natural;
@@ -522,8 +523,8 @@ TEST_F(PlatformTest, AskedWidthStretchesTheDrawnText)
 TEST_F(PlatformTest, TextStartsAtTheTopWhateverTheBoxHeight)
 {
     BeginCanvas(200, 200);
-    PlatformText("H", 10, 10, 100, 40, kBlackBgr, 0, 30, 0);
-    PlatformText("H", 110, 10, 200, 190, kBlackBgr, 0, 30, 0);
+    PlatformText(ui.backDc, "H", 10, 10, 100, 40, kBlackBgr, 0, 30, 0);
+    PlatformText(ui.backDc, "H", 110, 10, 200, 190, kBlackBgr, 0, 30, 0);
     EndCanvas();
     Ink low = FindInk(0, 0, 100, 200);
     Ink tall = FindInk(100, 0, 200, 200);
@@ -537,7 +538,7 @@ TEST_F(PlatformTest, TextAlignsLeftCentreAndRightInItsBox)
     const int left = 50, right = 350;
     for (int align = 0; align <= 2; align++) {
         BeginCanvas(400, 40);
-        PlatformText("Tablora", left, 5, right, 35, kBlackBgr, align, 24, 0);
+        PlatformText(ui.backDc, "Tablora", left, 5, right, 35, kBlackBgr, align, 24, 0);
         EndCanvas();
         Ink ink = FindInk(0, 0, 400, 40);
         ASSERT_GT(ink.count, 0);
@@ -556,7 +557,7 @@ TEST_F(PlatformTest, TextAlignsLeftCentreAndRightInItsBox)
 TEST_F(PlatformTest, RightAlignedTextInAZeroWidthBoxEndsThereAndExtendsLeft)
 {
     BeginCanvas(300, 40);
-    PlatformText("2,4,4", 250, 5, 250, 35, kBlackBgr, 2, 24, 0);
+    PlatformText(ui.backDc, "2,4,4", 250, 5, 250, 35, kBlackBgr, 2, 24, 0);
     EndCanvas();
     Ink ink = FindInk(0, 0, 300, 40);
     EXPECT_LE(ink.right, 249);
@@ -567,7 +568,7 @@ TEST_F(PlatformTest, RightAlignedTextInAZeroWidthBoxEndsThereAndExtendsLeft)
 TEST_F(PlatformTest, TextIsNeverClippedToItsBox)
 {
     BeginCanvas(300, 60);
-    PlatformText("Reservations", 10, 10, 20, 15, kBlackBgr, 0, 30, 0);
+    PlatformText(ui.backDc, "Reservations", 10, 10, 20, 15, kBlackBgr, 0, 30, 0);
     EndCanvas();
     Ink ink = FindInk(0, 0, 300, 60);
     EXPECT_GT(ink.right, 100);
@@ -578,7 +579,7 @@ TEST_F(PlatformTest, TextHasNoBackgroundAndItsOwnColour)
 {
     const unsigned navy = 0x800000;
     BeginCanvas(200, 60, kGreenBgr);
-    PlatformText("M", 10, 5, 190, 55, navy, 0, 50, 0);
+    PlatformText(ui.backDc, "M", 10, 5, 190, 55, navy, 0, 50, 0);
     EndCanvas();
     Ink ink = FindInk(0, 0, 200, 60, kGreenBgr);
     ASSERT_GT(ink.count, 0);
@@ -593,8 +594,8 @@ TEST_F(PlatformTest, TextHasNoBackgroundAndItsOwnColour)
 TEST_F(PlatformTest, LineBreakInsideTheTextStartsANewLine)
 {
     BeginCanvas(200, 120);
-    PlatformText("A", 10, 5, 100, 30, kBlackBgr, 0, 20, 0);
-    PlatformText("A\r\nA", 110, 5, 200, 30, kBlackBgr, 0, 20, 0);
+    PlatformText(ui.backDc, "A", 10, 5, 100, 30, kBlackBgr, 0, 20, 0);
+    PlatformText(ui.backDc, "A\r\nA", 110, 5, 200, 30, kBlackBgr, 0, 20, 0);
     EndCanvas();
     Ink one = FindInk(0, 0, 100, 120);
     Ink two = FindInk(100, 0, 200, 120);
@@ -606,8 +607,8 @@ TEST_F(PlatformTest, LineBreakInsideTheTextStartsANewLine)
 TEST_F(PlatformTest, EmptyTextOrNoHeightDrawsNothing)
 {
     BeginCanvas(100, 40);
-    PlatformText("", 10, 5, 90, 35, kBlackBgr, 0, 20, 0);
-    PlatformText("Name", 10, 5, 90, 5, kBlackBgr, 0, 0, 0);
+    PlatformText(ui.backDc, "", 10, 5, 90, 35, kBlackBgr, 0, 20, 0);
+    PlatformText(ui.backDc, "Name", 10, 5, 90, 5, kBlackBgr, 0, 0, 0);
     EndCanvas();
     EXPECT_EQ(FindInk(0, 0, 100, 40).count, 0);
 }

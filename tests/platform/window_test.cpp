@@ -79,6 +79,40 @@ TEST_F(MainWindowTest, ResizingCommitsTheEditorAndScrollsTheListBack)
     EXPECT_EQ(Canvas()->size(), QSize(500, 700));
 }
 
+// Qt sends no resize event when a window is minimised or restored; the
+// window follows its state so that both take the steps of a resize: a
+// minimised window is a canvas of 0 x 0.
+TEST_F(MainWindowTest, MinimisingAndRestoringTakeTheStepsOfAResize)
+{
+    OpenAlice();
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("-Marie");
+    ui.scrollOffset = 25;
+    QSize client = Window()->size();
+    Window()->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(Window()->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(ui.inlineEditor.editWindow, nullptr);
+    EXPECT_STREQ(ui.nameText, "Alice-Marie");
+    EXPECT_EQ(FileText("SELECT name FROM RESERVATIONS WHERE id=3"), "Alice");
+    EXPECT_EQ(ui.scrollOffset, 0);
+    EXPECT_EQ(Canvas()->size(), QSize(0, 0));
+
+    // Restored: the list goes back to its top as after a resize, and the
+    // canvas covers the client area again and is painted at its size.
+    ui.scrollOffset = 25;
+    Window()->showNormal();
+    QApplication::processEvents();
+    EXPECT_FALSE(Window()->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(ui.scrollOffset, 0);
+    EXPECT_EQ(Window()->size(), client);
+    EXPECT_EQ(Canvas()->geometry(), Window()->rect());
+    Paint();
+    EXPECT_EQ(ui.canvasWidth, (unsigned)client.width());
+    EXPECT_EQ(ui.canvasHeight, (unsigned)client.height());
+    EXPECT_EQ(ui.panel, Panel::EditReservation);
+}
+
 TEST_F(MainWindowTest, APortraitWindowGetsThePortraitLayoutAndBack)
 {
     OpenWindow();

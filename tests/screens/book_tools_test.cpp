@@ -39,7 +39,7 @@ protected:
         ui.canvasWidth = W;
         ui.canvasHeight = H;
         ui.screenDc = nullptr;
-        PlatformCreateBackBuffer();
+        PlatformCreateBackBuffer(W, H, &ui.backDc, &ui.backBitmap);
         FillBox(0, 0, (int)W, (int)H, kWhite);
         if (W >= H) {
             DrawCalendar((int)((2u * W) / 3u - 5u), (int)(H - 5u), 2);

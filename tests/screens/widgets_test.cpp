@@ -25,7 +25,7 @@ protected:
     {
         ui.canvasWidth = w;
         ui.canvasHeight = h;
-        PlatformCreateBackBuffer();
+        PlatformCreateBackBuffer(w, h, &ui.backDc, &ui.backBitmap);
         FillBox(0, 0, (int)w, (int)h, background);
     }
     // Presents the frame and returns its pixels, row by row.
@@ -125,7 +125,7 @@ TEST_F(WidgetsTest, FittedTextIsDrawnAtTheBoxHeightAndTheFittedWidth)
         std::vector<unsigned> fitted = End();
         Begin(400, 60);
         int h = c.b - c.t;
-        PlatformText(c.text, c.l, c.t, c.r, c.b, kNavy, (int)c.align, h,
+        PlatformText(ui.backDc, c.text, c.l, c.t, c.r, c.b, kNavy, (int)c.align, h,
                      FittedFontWidth(c.r - c.l, h, (unsigned)strlen(c.text)));
         std::vector<unsigned> direct = End();
         EXPECT_TRUE(fitted == direct) << c.text;
