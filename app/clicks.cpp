@@ -135,7 +135,7 @@ static void ChangeScreen(Screen screen)
     ui.screen = screen;
 }
 
-static void DoNavigation(int id)
+void DoNavigation(int id)
 {
     switch (id) {
     case kCmdNextMonth:
@@ -367,7 +367,7 @@ static void CancelSettingsEditor(int* editId)
 // [SECTION] Buttons
 // ===========================================================================
 
-static void DoButton(int id)
+void DoButton(int id)
 {
     switch (id) {
     case kCmdCancel:
@@ -425,7 +425,7 @@ static void DoButton(int id)
 // [SECTION] Day cells and rows
 // ===========================================================================
 
-static void SelectDay(DayDate date)
+void SelectDay(DayDate date)
 {
     if (date.day == ui.selDay && date.month == ui.selMonth && date.year == ui.selYear)
         return;
@@ -496,7 +496,7 @@ static void OpenService(int id)
 // the day list's rows do, while nothing is edited anywhere. On a settings
 // screen the rows react whenever nothing is being edited on that screen,
 // whatever panel the book screen keeps for later.
-static int RowsReact(void)
+int RowsReact(void)
 {
     switch (ui.screen) {
     case Screen::Book:
@@ -512,7 +512,7 @@ static int RowsReact(void)
     return 0;
 }
 
-static void DoRow(int r)
+void DoRow(int r)
 {
     switch (ui.screen) {
     case Screen::Book:
@@ -650,7 +650,7 @@ static void DoServiceField(const HitZone* zone)
         OpenEditorOnZone(ui.serviceNameEditText, zone);
 }
 
-static void DoField(const HitZone* zone, int x)
+void DoField(const HitZone* zone, int x)
 {
     switch (ui.screen) {
     case Screen::Book:

@@ -4,6 +4,8 @@
 // so the canvas never shows a half-drawn state.
 #include "app/paint.h"
 
+#include "app/accessible.h"
+#include "app/keys.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/calendar_view.h"
@@ -91,5 +93,10 @@ void PaintCanvas(void)
         break;
     }
 
+    // The keyboard focus stays on something this paint drew; its cursor is
+    // drawn only once a key has been used.
+    SettleFocus();
+    DrawFocusCursor();
     PresentBackBuffer();
+    PublishPaintedItems();
 }

@@ -1,0 +1,12 @@
+// Inside platform/ only: the window's keys turned into the program's own key
+// codes (PlatformKey of platform/framework.h), and the name the canvas
+// widget carries so that the accessibility factory can recognise it.
+#pragma once
+
+// The PlatformKey of a Qt key code (Qt::Key) with its Qt modifiers
+// (Qt::KeyboardModifiers); kKeyNone for a key the program does not use.
+// *modifiers receives kKeyShift and kKeyControl as held.
+int PlatformKeyFromQt(int qtKey, unsigned qtModifiers, int* modifiers);
+
+// The Qt object name of the canvas widget.
+extern const char kCanvasObjectName[];
