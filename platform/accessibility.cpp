@@ -222,8 +222,10 @@ static QAccessibleInterface* MakeCanvasAccessible(const QString&, QObject* objec
     return new CanvasAccessible(canvas);
 }
 
-// Before any window is made, so that the canvas never gets a plain interface.
-static void InstallCanvasFactory(void)
+// After the toolkit's application has installed its own factories (the last
+// installed is asked first, and the widgets' own would make the canvas a
+// plain widget), and before anything has asked about the canvas.
+void InstallCanvasAccessibility(void)
 {
     static int installed;
     if (installed)
@@ -231,11 +233,9 @@ static void InstallCanvasFactory(void)
     installed = 1;
     QAccessible::installFactory(MakeCanvasAccessible);
 }
-Q_CONSTRUCTOR_FUNCTION(InstallCanvasFactory)
 
 void PlatformSetAccessibleDescriber(PlatformDescribeItems describe)
 {
-    InstallCanvasFactory();
     gDescribe = describe;
     gItemsStale = 1;
 }

@@ -171,6 +171,7 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QString::fromLatin1(kCanvasObjectName));
+        InstallCanvasAccessibility();
     }
 
 protected:
