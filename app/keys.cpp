@@ -21,7 +21,7 @@
 enum {
     kFocusStopsCapacity = kNavZonesCapacity + 1 + 1 + kFieldZonesCapacity + kButtonZonesCapacity,
     kFocusPenWidth = 3,
-    kFocusInset = 2,      // the cursor lies inside the item, clear of its neighbours' frames
+    kFocusInset = 2,      // pixels between an item's edge and the cursor inside it
     kRowMargin = 2,       // pixels kept between a focused row and the list's bottom edge
 };
 
@@ -532,6 +532,15 @@ void DrawFocusCursor(void)
     const HitZone* zone = FindFocusedZone();
     if (!zone)
         return;
-    DrawFrame(zone->left + kFocusInset, zone->top + kFocusInset, zone->right + 1 - kFocusInset,
-              zone->bottom + 1 - kFocusInset, kFocusPenWidth, kFocusColour);
+    // A day cell holds little more than its number: the cursor goes round it,
+    // outside the selection's outline. Elsewhere it lies inside the item,
+    // clear of the neighbours' frames; a list row's is thinner, as rows touch
+    // and their text fills them.
+    int inset = kFocusInset, pen = kFocusPenWidth;
+    if (ui.focusKind == (int)FocusKind::Calendar)
+        inset = -kFocusPenWidth - 1;
+    else if (ui.focusKind == (int)FocusKind::Row)
+        pen = kFocusPenWidth - 1;
+    DrawFrame(zone->left + inset, zone->top + inset, zone->right + 1 - inset, zone->bottom + 1 - inset, pen,
+              kFocusColour);
 }

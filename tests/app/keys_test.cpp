@@ -463,10 +463,10 @@ TEST_F(KeysTest, TheFocusCursorIsDrawnOnlyOnceAKeyIsUsed)
         EXPECT_EQ(ui.focusVisible, 0);
         Press(kRight);
         EXPECT_GT(CursorPixels(), 0);
-        // Around the selected day, inside its cell.
+        // Around the selected day, just outside its cell.
         const HitZone* cell = FindFocusedZone();
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(PlatformFramePixel(cell->left + 3, (cell->top + cell->bottom) / 2), 0xC02090u);
+        EXPECT_EQ(PlatformFramePixel(cell->left - 3, (cell->top + cell->bottom) / 2), 0xC02090u);
         Press(kTab);
         const HitZone* row = FindFocusedZone();
         ASSERT_NE(row, nullptr);
