@@ -3,12 +3,14 @@
 #   ./build.sh run     install what is missing, build, start the program
 #   ./build.sh test    install what is missing, build, run every test
 #   ./build.sh build   install what is missing, build
+#   ./build.sh package install what is missing, build, make build/tablora_*.deb
 # Extra arguments after "run" go to the program.
 set -e
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake pkg-config libsqlite3-dev libgtest-dev qt6-base-dev \
-libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev"
+libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev \
+qt6-translations-l10n xdg-utils dpkg-dev desktop-file-utils appstream"
 
 install_missing() {
     missing=""
@@ -34,5 +36,6 @@ case "$cmd" in
     run)   install_missing; build; exec ./build/tablora "$@" ;;
     test)  install_missing; build; cd build && ctest --output-on-failure -j"$(nproc)" ;;
     build) install_missing; build ;;
-    *) echo "usage: $0 run|test|build" >&2; exit 2 ;;
+    package) install_missing; build; cd build && cpack -G DEB ;;
+    *) echo "usage: $0 run|test|build|package" >&2; exit 2 ;;
 esac

@@ -18,6 +18,7 @@
 //   [SECTION] Dispatch
 #include "app/clicks.h"
 
+#include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
@@ -28,13 +29,6 @@
 
 #include <stdio.h>
 #include <string.h>
-
-// The build gives the address of the help pages it ships (see CMakeLists.txt).
-#ifdef TABLORA_HELP_SITE
-const char kHelpSite[] = TABLORA_HELP_SITE;
-#else
-const char kHelpSite[] = "https://tablora.example.org";
-#endif
 
 enum {
     kEditorTextLimit = 255, // characters a text field holds
@@ -156,10 +150,11 @@ void DoNavigation(int id)
 // server to pick a folder's index page, so the page is named.
 static void OpenHelpPage(void)
 {
-    char url[1024];
+    char url[kHelpSiteCapacity + 32];
+    const char* site = HelpSite();
     const char* path = ui.language == 0 ? "/tablora/help" : "/tablora/aide";
-    const char* page = strncmp(kHelpSite, "file:", 5) == 0 ? "/index.html" : "";
-    snprintf(url, sizeof url, "%s%s%s", kHelpSite, path, page);
+    const char* page = strncmp(site, "file:", 5) == 0 ? "/index.html" : "";
+    snprintf(url, sizeof url, "%s%s%s", site, path, page);
     PlatformOpenUrl(url);
 }
 

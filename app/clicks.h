@@ -4,9 +4,6 @@
 
 #include "app/ui_state.h"
 
-// The address of the help site; the help pages live under /tablora/.
-extern const char kHelpSite[];
-
 void HandleClick(int x, int y);
 
 // The actions of what a click hits, for the keys (app/keys.h), which reach

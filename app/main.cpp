@@ -1,9 +1,82 @@
-// The program's entry: the one application object runs the main window.
+// The program's entry: reads the command line, then the one application
+// object runs the main window.
+//
+//   tablora [--db FILE] [--paint-once]
+//
+// --db FILE opens that book instead of the one the program finds by itself
+// (see LocateBook). --paint-once starts as usual, paints the window once,
+// prints where it found its book and its help pages and closes as the close
+// box does: how the packaging is checked without anyone at the screen.
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "app/ui_state.h"
+#include "platform/platform.h"
 
-static CtablorawinApp theApp;
+#include <stdio.h>
+#include <string.h>
+
+// The reverse-DNS id of the desktop entry, the AppStream metainfo and the
+// icon (see packaging/).
+static const char kApplicationId[] = "org.example.tablora.Tablora";
+
+static int gPaintOnce;   // --paint-once
+
+class TabloraDlg : public CtablorawinDlg {
+public:
+    TabloraDlg() : painted_(0) {}
+
+protected:
+    void OnDrawItem(void* painter, unsigned width, unsigned height) override
+    {
+        CtablorawinDlg::OnDrawItem(painter, width, height);
+        if (painted_)
+            return;
+        painted_ = 1;
+        // The day's backup once the window is up, so that it never delays it.
+        StartDueBackup();
+        if (gPaintOnce) {
+            printf("id\t%s\nbook\t%s\nhelp\t%s\nlanguage\t%d\ntranslated\t%d\n", kApplicationId,
+                   CurrentBookPath(), HelpSite(), ui.language, PlatformToolkitTranslated());
+            fflush(stdout);
+            // Not from inside the paint: once it has returned.
+            PlatformCallSoon(CloseWindow, this);
+        }
+    }
+
+private:
+    static void CloseWindow(void* dlg)
+    {
+        ((TabloraDlg*)dlg)->OnClose();
+    }
+    int painted_;
+};
+
+class TabloraApp : public PlatformApp {
+protected:
+    int InitInstance(void) override
+    {
+        TabloraDlg dlg;
+        dlg.DoModal();
+        return 0;
+    }
+};
+
+static TabloraApp theApp;
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--db") == 0 && i + 1 < argc && argv[i + 1][0]) {
+            SetGivenBook(argv[++i]);
+        } else if (strcmp(argv[i], "--paint-once") == 0) {
+            gPaintOnce = 1;
+        } else if (strcmp(argv[i], "--db") == 0) {
+            fputs("usage: tablora [--db FILE] [--paint-once]\n", stderr);
+            return 2;
+        }
+        // Anything else is the toolkit's (-platform, -display ...).
+    }
+    PlatformSetApplicationId(kApplicationId);
+    EnableAutomaticBackups(1);
     return theApp.Run(argc, argv);
 }

@@ -14,8 +14,8 @@ protected:
 
 class CtablorawinDlg : public PlatformDialog {
 public:
-    // storePath: the database file to open; null for tablora.sql beside the
-    // program, as the program itself always does (tests give their own).
+    // storePath: the database file to open; null for the book LocateBook
+    // finds (app/startup.h), as the program itself does (tests give their own).
     explicit CtablorawinDlg(const char* storePath = nullptr);
     ~CtablorawinDlg() override;
 

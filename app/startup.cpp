@@ -1,12 +1,104 @@
 // Start-up and shutdown of the data. The window's initialisation runs
 // StartData before the window is first shown; its destruction runs ShutDown.
+//
+// Where the book lives: a copy of the program run from a folder (the build
+// folder, an unpacked folder) keeps it beside itself, as every earlier
+// version did; an installed program, whose folder the user cannot or should
+// not write, keeps it in the user's data folder. The help pages are found the
+// same way, relative to the program, never through a path of the machine
+// that built it.
 #include "app/startup.h"
 
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
+#include "store/backup.h"
 #include "store/store.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char kBookName[] = "tablora.sql";
+static const char kWebHelpSite[] = "https://tablora.example.org";
+
+static const char* gGivenBook;                   // --db FILE, or null
+static char gBookPath[kBookPathCapacity];        // the book opened or tried last
+static int gBackupsOn;                           // the window program's backups
+static long long gWritesAtOpen;                  // CountBookWrites right after opening
+
+// ---------------------------------------------------------------------------
+// Where the book is
+// ---------------------------------------------------------------------------
+
+// An installed program finds its shared files in ../share/tablora.
+static int IsInstalledProgramDir(const char* programDir)
+{
+    char share[kBookPathCapacity];
+    int n = snprintf(share, sizeof share, "%s/../share/tablora", programDir);
+    return n > 0 && n < (int)sizeof share && PlatformFolderExists(share);
+}
+
+int LocateBookIn(const char* given, const char* programDir, char* path, int size)
+{
+    if (size <= 0)
+        return -1;
+    path[0] = 0;
+    if (given) {
+        if (snprintf(path, (size_t)size, "%s", given) >= size)
+            return -1;
+        return kBookGiven;
+    }
+    if (programDir && programDir[0]) {
+        if (PlatformJoinPath(path, size, programDir, kBookName) == 0 &&
+            (PlatformFileExists(path) ||
+             (PlatformFolderWritable(programDir) && !IsInstalledProgramDir(programDir))))
+            return kBookBesideProgram;
+    }
+    char dataHome[kBookPathCapacity];
+    if (PlatformDataHome(dataHome, (int)sizeof dataHome) != 0)
+        return -1;
+    int n = snprintf(path, (size_t)size, "%s/tablora/%s", dataHome, kBookName);
+    if (n < 0 || n >= size) {
+        path[0] = 0;
+        return -1;
+    }
+    return kBookPerUser;
+}
+
+int LocateBook(const char* given, char* path, int size)
+{
+    char dir[kBookPathCapacity];
+    if (PlatformProgramDir(dir, (int)sizeof dir) < 0)
+        dir[0] = 0;
+    return LocateBookIn(given, dir, path, size);
+}
+
+void SetGivenBook(const char* path)
+{
+    gGivenBook = path;
+}
+
+const char* CurrentBookPath(void)
+{
+    return gBookPath;
+}
+
+int PrepareBookFolder(const char* bookPath)
+{
+    char dir[kBookPathCapacity];
+    snprintf(dir, sizeof dir, "%s", bookPath);
+    char* slash = strrchr(dir, '/');
+    if (!slash || slash == dir)
+        return 0;
+    *slash = 0;
+    return PlatformMakePrivateFolders(dir);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+// ---------------------------------------------------------------------------
 
 int StartData(void)
 {
@@ -15,12 +107,26 @@ int StartData(void)
 
 int StartDataAt(const char* path)
 {
-    int rc = path ? OpenStoreAt(path) : OpenStore();
+    int place = kBookGiven;
+    if (path)
+        snprintf(gBookPath, sizeof gBookPath, "%s", path);
+    else
+        place = LocateBook(gGivenBook, gBookPath, (int)sizeof gBookPath);
+    // The toolkit's buttons in the program's language, the error box's too.
+    PlatformLoadToolkitTranslations(ui.language == 1);
+    if (place == kBookPerUser)
+        PrepareBookFolder(gBookPath);   // a failure shows when the store cannot be opened
+    int rc = place < 0 ? -1 : OpenStoreAt(gBookPath);
     if (rc < 0) {
-        // Every failure of the store reads the same to the user.
-        PlatformErrorBox(kTextCannotConnect);
+        // Every failure of the store reads the same to the user, with the
+        // file it tried, so that someone can look at it.
+        if (gBookPath[0])
+            PlatformErrorBoxWithPath(kTextCannotConnect, gBookPath);
+        else
+            PlatformErrorBox(kTextCannotConnect);
         return 0;
     }
+    gWritesAtOpen = CountBookWrites(ui.db);
     InitToday();
     return 1;
 }
@@ -40,11 +146,119 @@ void InitToday(void)
     RebuildOccupancy();
 }
 
+// Text 220 as UTF-8, for standard error.
+static void LoadBackupFailureMessage(char* message, int size)
+{
+    char text[kTextCapacity];
+    LoadText(kTextBackupFailed, text, sizeof text);
+    if (PlatformCp1252ToUtf8(text, message, size) < 0)
+        snprintf(message, (size_t)size, "backup failed:");
+}
+
 void ShutDown(void)
 {
+    int written = ui.db != nullptr && CountBookWrites(ui.db) > gWritesAtOpen;
+    FinishBackupThread();
     CloseStore();
     FreeOccupancy();
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    if (gBackupsOn && written && gBookPath[0]) {
+        // The program is closing: a moment's wait here costs nobody anything.
+        BackupStamp stamp;
+        StampNow(&stamp);
+        if (TakeDatedBackup(gBookPath, &stamp) != 0) {
+            char message[1024];
+            LoadBackupFailureMessage(message, (int)sizeof message);
+            fprintf(stderr, "%s %s\n", message, gBookPath);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Backups
+// ---------------------------------------------------------------------------
+
+void EnableAutomaticBackups(int on)
+{
+    gBackupsOn = on;
+}
+
+void StartDueBackup(void)
+{
+    if (!gBackupsOn || ui.db == nullptr || !gBookPath[0])
+        return;
+    BackupStamp today;
+    StampNow(&today);
+    if (!BackupDueAtStart(gBookPath, &today))
+        return;
+    char message[1024];
+    LoadBackupFailureMessage(message, (int)sizeof message);
+    StartBackupThread(gBookPath, message);
+}
+
+// ---------------------------------------------------------------------------
+// Help pages
+// ---------------------------------------------------------------------------
+
+// Appends path to out as the path of a file:// address: bytes other than
+// letters, digits and -._~/ are percent-encoded. 0, or -1 when it does not fit.
+static int AppendAddressPath(char* out, int size, const char* path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    int n = (int)strlen(out);
+    for (const unsigned char* p = (const unsigned char*)path; *p; p++) {
+        int plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                    strchr("-._~/", *p) != nullptr;
+        if (n + (plain ? 1 : 3) >= size)
+            return -1;
+        if (plain) {
+            out[n++] = (char)*p;
+        } else {
+            out[n++] = '%';
+            out[n++] = kHex[*p >> 4];
+            out[n++] = kHex[*p & 15];
+        }
+    }
+    out[n] = 0;
+    return 0;
+}
+
+void LocateHelpSiteIn(const char* programDir, char* address, int size)
+{
+    snprintf(address, (size_t)size, "%s", kWebHelpSite);
+    if (!programDir || !programDir[0])
+        return;
+    // The installed layout first, then the source tree seen from build/ and
+    // from build/tests/.
+    static const char* const kCandidates[] = {"/../share/tablora/help", "/../help", "/../../help"};
+    for (const char* candidate : kCandidates) {
+        char dir[kHelpSiteCapacity], page[kHelpSiteCapacity + 32];
+        snprintf(dir, sizeof dir, "%s%s", programDir, candidate);
+        snprintf(page, sizeof page, "%s/tablora/help/index.html", dir);
+        if (!PlatformFileExists(page))
+            continue;
+        char* resolved = realpath(dir, nullptr);
+        if (!resolved)
+            continue;
+        snprintf(address, (size_t)size, "file://");
+        int fits = AppendAddressPath(address, size, resolved) == 0;
+        free(resolved);
+        if (fits)
+            return;
+    }
+    snprintf(address, (size_t)size, "%s", kWebHelpSite);
+}
+
+const char* HelpSite(void)
+{
+    static char address[kHelpSiteCapacity];
+    if (!address[0]) {
+        char dir[kBookPathCapacity];
+        if (PlatformProgramDir(dir, (int)sizeof dir) < 0)
+            dir[0] = 0;
+        LocateHelpSiteIn(dir, address, (int)sizeof address);
+    }
+    return address;
 }

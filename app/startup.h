@@ -1,14 +1,60 @@
-// Start-up and shutdown of the data: the store, today's date, the occupancy grid.
+// Start-up and shutdown of the data: where the book is, the store, today's
+// date, the occupancy grid, the automatic backups; and where the help pages are.
 #pragma once
 
-// Opens the store; on failure shows text 133 and returns 0 (the program ends).
-// Otherwise sets today and returns 1.
+enum {
+    kBookPathCapacity = 1024,   // room for the book's path
+    kHelpSiteCapacity = 1024,   // room for the help site's address
+};
+
+// Which rule chose the book.
+enum BookPlace {
+    kBookGiven = 0,        // --db FILE
+    kBookBesideProgram = 1,
+    kBookPerUser = 2,      // $XDG_DATA_HOME/tablora/tablora.sql
+};
+
+// Where the book is, in this order: `given` when not null; tablora.sql in
+// programDir when it exists, or when programDir is writable and is not an
+// installed program's folder (one with ../share/tablora beside it); else
+// tablora.sql in the per-user folder. Creates nothing. The BookPlace, or -1
+// when no place can be named (no home folder) or the path does not fit.
+int LocateBookIn(const char* given, const char* programDir, char* path, int size);
+// The same for the running program.
+int LocateBook(const char* given, char* path, int size);
+// Makes the folder of a book in the per-user place, and any missing one
+// above it, readable by the user alone (0700). 0, or -1.
+int PrepareBookFolder(const char* bookPath);
+// The book named on the program's command line (--db FILE), or null; the
+// string must outlive the program's run.
+void SetGivenBook(const char* path);
+// The book the last start-up opened or tried (empty before any).
+const char* CurrentBookPath(void);
+
+// Opens the store; on failure shows text 133 with the book's path and
+// returns 0 (the program ends). Otherwise sets today and returns 1.
 int StartData(void);
-// The same with the store at path; null means tablora.sql beside the program.
+// The same with the store at path; null means the book LocateBook finds for
+// the given book of SetGivenBook. The per-user folder is made (0700) when missing.
 int StartDataAt(const char* path);
 // Makes today's local date the selected date and the first displayed month,
 // and rebuilds the occupancy grid.
 void InitToday(void);
 // Closes the store, releases the grid and the three caches. Safe to run after a
-// failed start-up and more than once.
+// failed start-up and more than once. With automatic backups, waits for the
+// start-up backup and takes one more when the book was written since it was opened.
 void ShutDown(void);
+
+// The window program turns them on; tests and tools start without them.
+void EnableAutomaticBackups(int on);
+// The start-up backup, on a thread of its own, when BackupDueAtStart says so.
+// The window calls it after its first paint, so that it never delays it.
+void StartDueBackup(void);
+
+// The address of the help site, found relative to the program: the installed
+// share/tablora/help, or the source tree's help/ for a program run from the
+// build folder (or its tests folder); else the site on the web. The help
+// pages live under /tablora/ of it.
+const char* HelpSite(void);
+// The same for a program in programDir, into address.
+void LocateHelpSiteIn(const char* programDir, char* address, int size);

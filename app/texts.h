@@ -27,6 +27,8 @@ enum TextId {
     kTextHelp = 158,
     kTextSaveRefused = 200,   // the book refused an Add or a Modify; what was typed is kept
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
+    kTextBackupFailed = 220,  // on standard error, before the book's path
+    kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

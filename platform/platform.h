@@ -145,3 +145,45 @@ void PlatformCursorPos(int* x, int* y); // canvas coordinates
 void PlatformCapturePointer(void);
 void PlatformReleasePointer(void);
 void PlatformRequestRepaint(void);
+
+// ---------------------------------------------------------------------------
+// The installed program: folders, application id, toolkit translations
+// (platform/install.cpp). Paths are the file system's bytes, not 1252 texts.
+// ---------------------------------------------------------------------------
+
+// The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; without a trailing separator. -1 when neither is set.
+int PlatformDataHome(char* buf, int size);
+int PlatformFileExists(const char* path);     // 1 for a regular file
+int PlatformFolderExists(const char* path);   // 1 for a folder
+// 1 when the folder exists and this user may create files in it.
+int PlatformFolderWritable(const char* path);
+// Makes the folder and any missing one above it, each readable by its owner
+// alone (0700); folders that exist keep their mode. 0, or -1.
+int PlatformMakePrivateFolders(const char* path);
+// The reverse-DNS id naming the desktop entry and the icon; before the
+// application object is made.
+void PlatformSetApplicationId(const char* id);
+// Installs the toolkit's own French texts (its dialogs' buttons) when french
+// is 1. 1 when they are installed, 0 when not (not French, or the file is
+// missing: the boxes then name their buttons themselves).
+int PlatformLoadToolkitTranslations(int french);
+int PlatformToolkitTranslated(void);
+// Calls function(arg) from the event loop once the current event is done.
+void PlatformCallSoon(void (*function)(void* arg), void* arg);
+
+// The message boxes are made for a finger: the text at least this many
+// pixels high (the painters of the day list give the height of its rows)
+// and buttons of at least 44 x 44.
+void PlatformSetBoxTextHeight(int pixels);
+// The error box of text id followed, on its own line, by a file's path.
+void PlatformErrorBoxWithPath(int textId, const char* path);
+// Tests: the path of the last error box (empty when it had none).
+const char* PlatformLastBoxPath(void);
+// Tests: the box of text id (question 1, error 0) as it would be shown, laid
+// out without being shown. Gives the first button's text (UTF-8), the
+// smallest button's size and the text's pixel height. 0, or -1 without a GUI.
+int PlatformInspectBox(int question, int textId, char* firstButton, int size,
+                       int* buttonWidth, int* buttonHeight, int* textPixels);
+// Tests: removes the toolkit's French texts again.
+void PlatformUnloadToolkitTranslations(void);

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
@@ -261,6 +262,7 @@ static int gAnswers[kAnswerQueueCapacity];   // a ring: gAnswerFirst, gAnswerCou
 static int gAnswerFirst;
 static int gAnswerCount;
 static int gLastBoxText;
+static char gLastBoxPath[1024];   // the file named by the last error box, or empty
 
 void PlatformQueueAnswer(int yes)
 {
@@ -280,6 +282,7 @@ void PlatformResetBoxes(void)
     gAnswerFirst = 0;
     gAnswerCount = 0;
     gLastBoxText = 0;
+    gLastBoxPath[0] = 0;
 }
 
 // A box can be shown only by a widget application on a real display.
@@ -300,19 +303,71 @@ static QString BoxText(int textId)
     return FromCp1252(text);
 }
 
-void PlatformErrorBox(int textId)
+// The day list's row height of the window at its start size: the boxes'
+// smallest text before any paint.
+enum { kStartRowTextHeight = 21, kFingerSize = 44 };
+
+static int gBoxTextHeight = kStartRowTextHeight;
+
+void PlatformSetBoxTextHeight(int pixels)
+{
+    if (pixels > 0)
+        gBoxTextHeight = pixels;
+}
+
+const char* PlatformLastBoxPath(void)
+{
+    return gLastBoxPath;
+}
+
+// A box for a finger on a touch screen: text as large as the day list's
+// rows, buttons of at least 44 x 44; in French, buttons named in French even
+// when the toolkit's translations are missing.
+static void PrepareBox(QMessageBox* box)
+{
+    QFont font = box->font();
+    if (QFontInfo(font).pixelSize() < gBoxTextHeight) {
+        font.setPixelSize(gBoxTextHeight);
+        box->setFont(font);
+    }
+    for (QAbstractButton* button : box->buttons())
+        button->setMinimumSize(kFingerSize, kFingerSize);
+    if (ui.language == 1 && !PlatformToolkitTranslated()) {
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+            yes->setText(QStringLiteral("Oui"));
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+            no->setText(QStringLiteral("Non"));
+    }
+}
+
+static void ShowErrorBox(int textId, const QString& detail)
 {
     gLastBoxText = textId;
+    QString text = BoxText(textId);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
     if (!GuiApp()) {
         // A terminal tool: the message goes where its user looks.
-        fprintf(stderr, "%s\n", BoxText(textId).toLocal8Bit().constData());
+        fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         return;
     }
     if (!CanShowBox())
         return;
-    QMessageBox box(QMessageBox::Critical, BoxCaption(), BoxText(textId), QMessageBox::Ok,
-                    (QWidget*)ui.mainWindow);
+    QMessageBox box(QMessageBox::Critical, BoxCaption(), text, QMessageBox::Ok, (QWidget*)ui.mainWindow);
+    PrepareBox(&box);
     box.exec();
+}
+
+void PlatformErrorBox(int textId)
+{
+    gLastBoxPath[0] = 0;
+    ShowErrorBox(textId, QString());
+}
+
+void PlatformErrorBoxWithPath(int textId, const char* path)
+{
+    snprintf(gLastBoxPath, sizeof gLastBoxPath, "%s", path ? path : "");
+    ShowErrorBox(textId, QFile::decodeName(gLastBoxPath));
 }
 
 int PlatformQuestionBox(int textId)
@@ -331,9 +386,36 @@ int PlatformQuestionBox(int textId)
     box.setDefaultButton(QMessageBox::Yes);
     // Qt's own button texts are English unless its translations are installed;
     // the question itself is in the program's language, so the answers must be too.
-    if (ui.language == 1) {
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Non"));
-    }
+    PrepareBox(&box);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
+
+int PlatformInspectBox(int question, int textId, char* firstButton, int size,
+                       int* buttonWidth, int* buttonHeight, int* textPixels)
+{
+    if (size > 0)
+        firstButton[0] = 0;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return -1;
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Critical, BoxCaption(),
+                    BoxText(textId), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    PrepareBox(&box);
+    box.ensurePolished();
+    box.adjustSize();
+    QList<QAbstractButton*> buttons = box.buttons();
+    int smallestW = 0, smallestH = 0;
+    for (int i = 0; i < buttons.size(); i++) {
+        QSize s = buttons[i]->sizeHint().expandedTo(buttons[i]->minimumSize());
+        if (i == 0 || s.width() < smallestW)
+            smallestW = s.width();
+        if (i == 0 || s.height() < smallestH)
+            smallestH = s.height();
+    }
+    QAbstractButton* first = box.button(question ? QMessageBox::Yes : QMessageBox::Ok);
+    if (first)
+        CopyOut(firstButton, size, first->text().toUtf8());
+    *buttonWidth = smallestW;
+    *buttonHeight = smallestH;
+    *textPixels = QFontInfo(box.font()).pixelSize();
+    return 0;
 }

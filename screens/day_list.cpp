@@ -59,6 +59,8 @@ void DrawDayList(int left, int top, int right, int bottom)
     int w = right - left;
     int U = (unsigned)h19 > (unsigned)w ? h19 / 10 : h19 / 5;
     int RH = U / 2;
+    // The message boxes' text is never smaller than these rows'.
+    PlatformSetBoxTextHeight(RH);
     int HS = (2 * U) / 3;
     int yS = top + U + 10;
     int dragTop = top + 10 + U / 2;

@@ -15,7 +15,9 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The engine's code for "no such table" and other plain SQL errors: the only
 // probe failure that means "create the table".
@@ -178,6 +180,8 @@ void RollbackStoreWrite(void)
     // error); then there is nothing left to undo.
     if (ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+    // The reservation cache may hold rows that no longer exist.
+    NoteStoreWriteEnded(1);
 }
 
 int CommitStoreWrite(void)
@@ -195,6 +199,7 @@ int CommitStoreWrite(void)
         return -1;
     }
     storeWriteOpen = 0;
+    NoteStoreWriteEnded(0);
     return 0;
 }
 
@@ -301,10 +306,12 @@ int OpenStoreAt(const char* path)
     struct stat info;
     int createdHere = 0;
     if (stat(path, &info) != 0) {
-        FILE* file = fopen(path, "w+b");
-        if (file == nullptr)
+        // It holds guests' names and phone numbers: readable by its owner
+        // alone (the engine gives its journal the same mode).
+        int fd = open(path, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
             return -1;
-        fclose(file);
+        close(fd);
         createdHere = 1;
     }
 

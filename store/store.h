@@ -77,6 +77,9 @@ void NoteFailedStoreWrite(void);
 // forgets them.
 void NoteWriteStarting(void);
 void NoteWriteDone(int reservationTable, int id);
+// Called when a write transaction ends: rolledBack 1 after RollbackStoreWrite
+// (also when a failed commit rolls back), 0 after a commit that stored it.
+void NoteStoreWriteEnded(int rolledBack);
 void ForgetStoreWrites(void);
 // Finalizes the statements that the text reads keep prepared; closing the
 // store calls it first, since a connection with live statements stays open.
@@ -180,4 +183,11 @@ int NextReservationOn(int previousId, int serviceId, int day, int month, int yea
 int CachedPeople(int reservationId);
 void FreeServiceCache(void);
 void FreeTableCategoryCache(void);
+// Drops the reservation cache. With the store open its arrays and index are
+// kept for the next load, to be brought up to date (only the rows the store's
+// own writes touched are read again) or filled again from every row.
 void FreeReservationCache(void);
+// Drops the reservation cache and everything kept for its next load, and
+// forgets the writes tracked: the next load reads every row into new arrays,
+// exactly as the first load after start-up does.
+void DiscardReservationCache(void);

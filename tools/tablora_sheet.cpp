@@ -2,17 +2,25 @@
 // terminal from the same store and code as the window program.
 //
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
+//   tablora-sheet [--db FILE] --where
+//   tablora-sheet [--db FILE] --backup COPY
 //
-// The store is opened exactly as the program opens it (a missing file is
-// created and seeded, services named in the user's language). The output is
-// UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done, 1 the
-// store cannot be opened, 2 a malformed command line.
+// The book is found and opened exactly as the program finds and opens it (a
+// missing file is created and seeded, services named in the user's
+// language). --where prints the book's path and touches nothing; --backup
+// writes a checked copy of the book to COPY (for a scheduled job: the copy is
+// a consistent snapshot even while the program writes) and never creates the
+// book. The output is UTF-8; the sheet keeps its CR LF line ends. Exit
+// status: 0 done, 1 the store cannot be opened or the copy written, 2 a
+// malformed command line.
+#include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
+#include "store/backup.h"
 #include "store/store.h"
 
 #include <stdio.h>
@@ -20,10 +28,12 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | [--tables] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
-    const char* dbPath;   // null: the file beside the program
+    const char* dbPath;   // null: the book the program would open
+    int where;            // print the book's path only
+    const char* backupPath; // write a checked copy there, nothing else
     int withTables;
     int monthGiven;       // print the occupancy of month/year and the next month
     unsigned month, year;
@@ -80,6 +90,12 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->dbPath = argv[++i];
+        } else if (strcmp(arg, "--where") == 0) {
+            request->where = 1;
+        } else if (strcmp(arg, "--backup") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->backupPath = argv[++i];
         } else if (strcmp(arg, "--tables") == 0) {
             request->withTables = 1;
         } else if (strcmp(arg, "--month") == 0) {
@@ -95,6 +111,11 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
+    // --where and --backup stand alone, beside --db.
+    if ((request->where || request->backupPath) &&
+        (request->withTables || request->monthGiven || request->dateGiven ||
+         (request->where && request->backupPath)))
+        return 0;
     return 1;
 }
 
@@ -168,6 +189,17 @@ static void PrintOccupancy(const SheetRequest* request)
     PrintOccupancyMonth(31, month, year);
 }
 
+// A failure on standard error: the text, then the file it concerns.
+static void PrintFailure(int textId, const char* path)
+{
+    char message[kTextCapacity];
+    LoadText(textId, message, sizeof message);
+    WriteUtf8(stderr, message, strlen(message));
+    if (path[0])
+        fprintf(stderr, ": %s", path);
+    fputc('\n', stderr);
+}
+
 int main(int argc, char** argv)
 {
     SheetRequest request;
@@ -181,12 +213,29 @@ int main(int argc, char** argv)
     EnsurePlatformCoreApp(&argc, argv);
     InitLanguage();
 
-    int opened = request.dbPath ? OpenStoreAt(request.dbPath) : OpenStore();
+    char book[kBookPathCapacity];
+    int place = LocateBook(request.dbPath, book, (int)sizeof book);
+    if (request.where) {
+        if (place < 0)
+            return 1;
+        printf("%s\n", book);
+        return 0;
+    }
+    if (request.backupPath) {
+        // A scheduled copy of a book that is not there must not make one.
+        int copied = place >= 0 && PlatformFileExists(book) ? CopyBookChecked(book, request.backupPath) : -1;
+        if (copied == -1)
+            PrintFailure(kTextCannotConnect, book);
+        else if (copied != 0)
+            PrintFailure(kTextCannotWriteCopy, request.backupPath);
+        return copied == 0 ? 0 : 1;
+    }
+
+    if (place == kBookPerUser)
+        PrepareBookFolder(book);
+    int opened = place < 0 ? -1 : OpenStoreAt(book);
     if (opened < 0) {
-        char message[kTextCapacity];
-        LoadText(kTextCannotConnect, message, sizeof message);
-        WriteUtf8(stderr, message, strlen(message));
-        fputc('\n', stderr);
+        PrintFailure(kTextCannotConnect, book);
         CloseStore();
         return 1;
     }

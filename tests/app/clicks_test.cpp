@@ -2,6 +2,7 @@
 // paint recorded, and their effect on the UI state and on the database file.
 #include "tests/app/clicks_fixture.h"
 
+#include "app/startup.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
@@ -442,7 +443,7 @@ TEST_F(ClicksTest, HelpOpensThePageOfTheInterfaceLanguage)
         EnterSettings(kCmdHelp);
         EXPECT_EQ(ui.screen, Screen::SettingsMenu);
         std::string url = PlatformLastUrl() ? PlatformLastUrl() : "";
-        EXPECT_EQ(url.rfind(kHelpSite, 0), 0u) << url;
+        EXPECT_EQ(url.rfind(HelpSite(), 0), 0u) << url;
         EXPECT_NE(url.find(c.path), std::string::npos) << url;
         delete dlg;
         dlg = nullptr;

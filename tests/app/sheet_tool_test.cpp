@@ -183,18 +183,18 @@ TEST_F(SheetToolTest, StoreThatCannotBeOpenedIsReportedAndLeftAsItWas)
     ToolRun run = Run({"--db", garbage, "2024-03-14"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot connect to database\n");
+    EXPECT_EQ(run.err, "Cannot connect to database: " + garbage + "\n");
     EXPECT_EQ(ReadWholeFile(garbage), bytes);
 
     run = Run({"--db", garbage, "--month", "2024-03"}, "fr_FR.UTF-8");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Impossible de se connecter \xC3\xA0 la base de donn\xC3\xA9" "es\n");
+    EXPECT_EQ(run.err, "Impossible de se connecter \xC3\xA0 la base de donn\xC3\xA9" "es: " + garbage + "\n");
     EXPECT_EQ(ReadWholeFile(garbage), bytes);
 
     const std::string nowhere = dir + "/no/such/folder/tablora.sql";
     run = Run({"--db", nowhere, "2024-03-14"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot connect to database\n");
+    EXPECT_EQ(run.err, "Cannot connect to database: " + nowhere + "\n");
     EXPECT_FALSE(FileExists(dir + "/no"));
 }
 
@@ -237,4 +237,64 @@ TEST_F(SheetToolTest, MalformedCommandLineGivesUsageAndStatusTwoWithoutTouchingT
     }
     ToolRun run = Run({"--db"});
     EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(SheetToolTest, WherePrintsTheBookItWouldUseAndTouchesNothing)
+{
+    const std::string elsewhere = dir + "/elsewhere/book.sql";
+    ToolRun run = Run({"--db", elsewhere, "--where"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, elsewhere + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(FileExists(dir + "/elsewhere"));
+
+    // Run from the build folder, a writable folder that is no installed
+    // program's: the book beside the tool, as before.
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(ToolPath().c_str(), resolved), nullptr);
+    std::string tool = resolved;
+    run = Run({"--where"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, tool.substr(0, tool.rfind('/')) + "/tablora.sql\n");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--where", "2024-03-14"}, {"--where", "--backup", dir + "/c.sql"},
+          {"--backup"}, {"--backup", dir + "/c.sql", "--tables"}}) {
+        run = Run(bad);
+        EXPECT_EQ(run.status, 2) << bad[0];
+        EXPECT_EQ(run.err.rfind("usage: tablora-sheet", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(SheetToolTest, BackupWritesACheckedCopyOfTheBookForItsOwnerAlone)
+{
+    Sql("INSERT INTO RESERVATIONS(name,people,service,date,deleted) VALUES('Zo\xE9',4,1,'2024-03-14 00:00:00',0)");
+    const std::string copy = dir + "/copy.sql";
+    ToolRun run = Run({"--db", path, "--backup", copy});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    struct stat info;
+    ASSERT_EQ(stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadWholeFile(copy).substr(0, 16), std::string("SQLite format 3\0", 16));
+    ASSERT_EQ(OpenStoreAt(copy.c_str()), 0);
+    int count = 0;
+    ASSERT_EQ(ExecStatement("SELECT count(*) FROM RESERVATIONS WHERE name='Zo\xE9'", ReadIntColumn, &count, nullptr), 0);
+    EXPECT_EQ(count, 1);
+    CloseStore();
+
+    // No book: nothing is made, neither book nor copy.
+    const std::string missing = dir + "/missing.sql";
+    run = Run({"--db", missing, "--backup", dir + "/copy2.sql"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot connect to database: " + missing + "\n");
+    EXPECT_FALSE(FileExists(missing));
+    EXPECT_FALSE(FileExists(dir + "/copy2.sql"));
+
+    // A copy that cannot be written names where it was to go.
+    const std::string nowhere = dir + "/no/such/folder/copy.sql";
+    run = Run({"--db", path, "--backup", nowhere});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Cannot write a checked copy of the reservation book to: " + nowhere + "\n");
 }

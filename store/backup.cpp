@@ -1,0 +1,326 @@
+// Checked copies and dated backups of the book. The copy is taken from a
+// read-only connection of its own with the online backup API and checked on
+// its own connection before it takes its final name; a copy that fails any
+// step is removed, so the backups folder only ever holds sound copies.
+#include "store/backup.h"
+
+#include "platform/platform.h"
+
+#include <sqlite3.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+enum {
+    kBusyWaitMs = 20,       // between tries while another program holds the book
+    kBusyTries = 250,       // about five seconds in all
+    kDatedNameLength = 29,  // "tablora-YYYY-MM-DD-HHMMSS.sql"
+};
+
+static int gInjectCheckFailure;
+
+void InjectBackupCheckFailure(int fail)
+{
+    gInjectCheckFailure = fail;
+}
+
+// ---------------------------------------------------------------------------
+// A checked copy
+// ---------------------------------------------------------------------------
+
+static int CopyIsSound(sqlite3* copy)
+{
+    if (gInjectCheckFailure)
+        return 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK)
+        return 0;
+    int sound = 0;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* verdict = sqlite3_column_text(statement, 0);
+        sound = verdict && strcmp((const char*)verdict, "ok") == 0;
+    }
+    sqlite3_finalize(statement);
+    return sound;
+}
+
+static void RemoveCopyFiles(const char* path)
+{
+    char journal[kBackupPathCapacity + 16];
+    snprintf(journal, sizeof journal, "%s-journal", path);
+    unlink(path);
+    unlink(journal);
+}
+
+// Copies every page of source into the empty file at partPath. 0, -1 (the
+// book could not be read) or -2 (the copy could not be written).
+static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
+{
+    // Made here, before the engine opens it, so that it is never readable by
+    // others, not even for a moment; the engine then takes it as an empty
+    // database, and gives its journal the same mode.
+    int fd = open(partPath, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -2;
+    close(fd);
+    if (sqlite3_open_v2(partPath, copy, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return -2;
+    sqlite3_backup* backup = sqlite3_backup_init(*copy, "main", source, "main");
+    if (!backup)
+        return -2;
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < kBusyTries; tries++) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(kBusyWaitMs);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return 0;
+    // The book is not a database, or a damaged one.
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+        return -1;
+    return -2;
+}
+
+int CopyBookChecked(const char* bookPath, const char* copyPath)
+{
+    char partPath[kBackupPathCapacity + 8];
+    if (snprintf(partPath, sizeof partPath, "%s.part", copyPath) >= (int)sizeof partPath)
+        return -2;
+    // A copy left half-written by a process that was killed.
+    RemoveCopyFiles(partPath);
+
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(bookPath, &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(source);
+        return -1;
+    }
+    sqlite3_busy_timeout(source, kBusyWaitMs * kBusyTries);
+
+    sqlite3* copy = nullptr;
+    int result = CopyPages(source, partPath, &copy);
+    sqlite3_close(source);
+    if (result == 0 && !CopyIsSound(copy))
+        result = -3;
+    if (sqlite3_close(copy) != SQLITE_OK && result == 0)
+        result = -2;
+    if (result == 0 && rename(partPath, copyPath) != 0)
+        result = -2;
+    if (result != 0)
+        RemoveCopyFiles(partPath);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Dated backups
+// ---------------------------------------------------------------------------
+
+int BackupFolderOf(const char* bookPath, char* dir, int size)
+{
+    const char* slash = strrchr(bookPath, '/');
+    int n;
+    if (!slash)
+        n = snprintf(dir, (size_t)size, "backups");
+    else
+        n = snprintf(dir, (size_t)size, "%.*s/backups", (int)(slash - bookPath), bookPath);
+    return n < 0 || n >= size ? -1 : 0;
+}
+
+int NameBackup(char* path, int size, const char* dir, const BackupStamp* s)
+{
+    int n = snprintf(path, (size_t)size, "%s/tablora-%04d-%02d-%02d-%02d%02d%02d.sql", dir, s->year,
+                     s->month, s->day, s->hour, s->minute, s->second);
+    return n < 0 || n >= size ? -1 : 0;
+}
+
+void StampNow(BackupStamp* stamp)
+{
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    stamp->year = local.tm_year + 1900;
+    stamp->month = local.tm_mon + 1;
+    stamp->day = local.tm_mday;
+    stamp->hour = local.tm_hour;
+    stamp->minute = local.tm_min;
+    stamp->second = local.tm_sec;
+}
+
+// 1 for a name the program gives its backups; nothing else is ever removed.
+static int IsDatedBackupName(const char* name)
+{
+    static const char kPattern[] = "tablora-DDDD-DD-DD-DDDDDD.sql";
+    if (strlen(name) != kDatedNameLength)
+        return 0;
+    for (int i = 0; i < kDatedNameLength; i++) {
+        if (kPattern[i] == 'D' ? (name[i] < '0' || name[i] > '9') : name[i] != kPattern[i])
+            return 0;
+    }
+    return 1;
+}
+
+// Counts the dated backups in dir and finds the oldest and the newest
+// (their names sort as their dates). -1 when dir cannot be read.
+static int SurveyBackups(const char* dir, char* oldest, char* newest)
+{
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return -1;
+    int count = 0;
+    oldest[0] = newest[0] = 0;
+    while (struct dirent* entry = readdir(folder)) {
+        if (!IsDatedBackupName(entry->d_name))
+            continue;
+        if (count == 0 || strcmp(entry->d_name, oldest) < 0)
+            memcpy(oldest, entry->d_name, kDatedNameLength + 1);
+        if (count == 0 || strcmp(entry->d_name, newest) > 0)
+            memcpy(newest, entry->d_name, kDatedNameLength + 1);
+        count++;
+    }
+    closedir(folder);
+    return count;
+}
+
+// A copy that a process killed while writing it left behind: a dated name
+// followed by ".part" (or by its journal's ".part-journal"), older than the
+// newest backup, so that no backup still being written can be taken for one.
+static int IsDeadCopyName(const char* name, const char* newest)
+{
+    size_t length = strlen(name);
+    if (length <= kDatedNameLength)
+        return 0;
+    const char* rest = name + kDatedNameLength;
+    if (strcmp(rest, ".part") != 0 && strcmp(rest, ".part-journal") != 0)
+        return 0;
+    char stem[kDatedNameLength + 1];
+    memcpy(stem, name, kDatedNameLength);
+    stem[kDatedNameLength] = 0;
+    return IsDatedBackupName(stem) && strcmp(stem, newest) < 0;
+}
+
+static void RemoveDeadCopies(const char* dir, const char* newest)
+{
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return;
+    while (struct dirent* entry = readdir(folder)) {
+        char path[kBackupPathCapacity];
+        if (IsDeadCopyName(entry->d_name, newest) &&
+            snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) < (int)sizeof path)
+            unlink(path);
+    }
+    closedir(folder);
+}
+
+int PruneBackups(const char* dir, int keep)
+{
+    int removed = 0;
+    for (;;) {
+        char oldest[kDatedNameLength + 1], newest[kDatedNameLength + 1];
+        int count = SurveyBackups(dir, oldest, newest);
+        if (count < 0)
+            return -1;
+        if (count <= keep) {
+            if (count > 0)
+                RemoveDeadCopies(dir, newest);
+            return removed;
+        }
+        char path[kBackupPathCapacity];
+        if (snprintf(path, sizeof path, "%s/%s", dir, oldest) >= (int)sizeof path || unlink(path) != 0)
+            return removed;
+        removed++;
+    }
+}
+
+int TakeDatedBackup(const char* bookPath, const BackupStamp* stamp)
+{
+    char dir[kBackupPathCapacity], path[kBackupPathCapacity];
+    if (BackupFolderOf(bookPath, dir, (int)sizeof dir) != 0 || PlatformMakePrivateFolders(dir) != 0)
+        return -4;
+    if (NameBackup(path, (int)sizeof path, dir, stamp) != 0)
+        return -4;
+    int result = CopyBookChecked(bookPath, path);
+    if (result == 0)
+        PruneBackups(dir, kBackupsKept);
+    return result;
+}
+
+int BackupDueAtStart(const char* bookPath, const BackupStamp* today)
+{
+    char dir[kBackupPathCapacity];
+    if (BackupFolderOf(bookPath, dir, (int)sizeof dir) != 0)
+        return 1;
+    char oldest[kDatedNameLength + 1], newest[kDatedNameLength + 1];
+    if (SurveyBackups(dir, oldest, newest) <= 0)
+        return 1;
+    char todayPrefix[32];
+    snprintf(todayPrefix, sizeof todayPrefix, "tablora-%04d-%02d-%02d-", today->year, today->month,
+             today->day);
+    if (strncmp(newest, todayPrefix, strlen(todayPrefix)) != 0)
+        return 1;
+    char newestPath[kBackupPathCapacity];
+    if (snprintf(newestPath, sizeof newestPath, "%s/%s", dir, newest) >= (int)sizeof newestPath)
+        return 1;
+    struct stat book, backup;
+    if (stat(bookPath, &book) != 0 || stat(newestPath, &backup) != 0)
+        return 1;
+    if (book.st_mtim.tv_sec != backup.st_mtim.tv_sec)
+        return book.st_mtim.tv_sec > backup.st_mtim.tv_sec;
+    return book.st_mtim.tv_nsec > backup.st_mtim.tv_nsec;
+}
+
+long long CountBookWrites(sqlite3* db)
+{
+    return db ? (long long)sqlite3_total_changes64(db) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The backup thread
+// ---------------------------------------------------------------------------
+
+// Written before the thread starts and read by it alone until it is joined.
+static std::thread gBackupThread;
+static char gThreadBook[kBackupPathCapacity];
+static char gThreadMessage[1024];
+static int gThreadResult;
+
+static void RunBackupThread(void)
+{
+    BackupStamp stamp;
+    StampNow(&stamp);
+    gThreadResult = TakeDatedBackup(gThreadBook, &stamp);
+    if (gThreadResult != 0)
+        fprintf(stderr, "%s %s\n", gThreadMessage, gThreadBook);
+}
+
+void StartBackupThread(const char* bookPath, const char* failureMessage)
+{
+    if (gBackupThread.joinable())
+        return;
+    snprintf(gThreadBook, sizeof gThreadBook, "%s", bookPath);
+    snprintf(gThreadMessage, sizeof gThreadMessage, "%s", failureMessage);
+    gThreadResult = 0;
+    // A thread that cannot be made leaves the backup to the next occasion;
+    // nothing is thrown past this unit.
+    try {
+        gBackupThread = std::thread(RunBackupThread);
+    } catch (...) {
+        fprintf(stderr, "%s %s\n", gThreadMessage, gThreadBook);
+    }
+}
+
+int FinishBackupThread(void)
+{
+    if (!gBackupThread.joinable())
+        return 0;
+    gBackupThread.join();
+    return gThreadResult;
+}
