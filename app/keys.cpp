@@ -143,8 +143,30 @@ static void FocusOn(FocusKind kind, int payload)
     ui.focusPayload = payload;
 }
 
+// The field whose edit box is open, or 0: the box is where typing goes,
+// however it was opened, so the focus is there too.
+static int FieldOfOpenEditor(void)
+{
+    const InlineEditor* ed = &ui.inlineEditor;
+    if (!ed->editWindow || !FieldsArePainted())
+        return 0;
+    if (ed->numericTarget)
+        return kFieldPeople;
+    if (ed->editTarget == ui.nameText || ed->editTarget == ui.tableNameText ||
+        ed->editTarget == ui.serviceNameEditText)
+        return kFieldName;
+    if (ed->editTarget == ui.phoneText)
+        return kFieldPhone;
+    if (ed->editTarget == ui.commentText)
+        return kFieldComment;
+    return 0;
+}
+
 void SettleFocus(void)
 {
+    int editing = FieldOfOpenEditor();
+    if (editing)
+        FocusOn(FocusKind::Field, editing);
     FocusStop stops[kFocusStopsCapacity];
     int n = ListFocusStops(stops);
     int i = FindFocusedStop(stops, n);

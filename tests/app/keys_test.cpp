@@ -364,6 +364,22 @@ TEST_F(KeysTest, EscapeClosesTheEditBoxKeepingItsTextAndNeverTheWindow)
     EXPECT_EQ(FileText("SELECT name FROM RESERVATIONS WHERE id=3"), "Alice");
 }
 
+// A click that opens an edit box takes the keyboard focus there, so that Tab
+// goes on from the field being typed in.
+TEST_F(KeysTest, AClickedEditBoxHasTheFocus)
+{
+    OpenWithTwoReservations();
+    Press({kTab, kDown, kEnter});
+    EXPECT_EQ(ui.focusPayload, (int)kFieldName);
+    ClickZone(ui.fieldZones, kFieldComment);
+    EXPECT_EQ(ui.focusKind, (int)FocusKind::Field);
+    EXPECT_EQ(ui.focusPayload, (int)kFieldComment);
+    Type(" seat");
+    Press(kBacktab);
+    EXPECT_STREQ(ui.commentText, "window seat");
+    EXPECT_EQ(ui.focusPayload, (int)kFieldService);
+}
+
 // Enter in an open edit box keeps what was typed too, and the focus stays.
 TEST_F(KeysTest, EnterInTheEditBoxKeepsItsText)
 {
