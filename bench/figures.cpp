@@ -6,13 +6,20 @@
 //   build/bench/bench_figures [runs] [load|rebuild|memory|paint|clicks|startup]
 //
 // A second argument measures that figure alone (for profiling).
-// Every figure is the median of repeated runs (default 21; the slow
-// yardsticks run fewer times), so that a machine busy with other work skews
-// it little; the ratios compare medians of the same run. The start-up figure
-// starts build/bench/bench_startup_probe and build/bench/bench_empty_window,
-// which must sit beside this program.
+// Every figure is the median of repeated runs, so that a machine busy with
+// other work skews it little; each line states its number of runs: `runs`
+// (default 21) for the figures and the quick yardsticks, at most 11 for the
+// start-up (a process each), at most 3 for the linear-scan rebuild and one
+// for the load as first written (seconds each). Ratios compare medians of the
+// same run. The load average is printed first, with a warning above 1: the
+// figures are meant for a quiet machine. The paint and click figures go
+// through the real window on Qt's offscreen platform (bench/window/). The
+// start-up figure starts build/bench/bench_startup_probe and
+// build/bench/bench_empty_window, which must sit beside this program.
 #include "tests/reference/random_store.h"
 #include "tests/reference/reference_caches.h"
+
+#include "bench/window/real_window.h"
 
 #include "app/clicks.h"
 #include "app/paint.h"
@@ -112,6 +119,7 @@ static void AddFigure(const char* what, const Runs& runs, const char* against, c
     figures.push_back(f);
     printf("  %-42s %8.2f ms (cpu %7.2f)   %s %8.2f ms (cpu %7.2f)   %s: %s\n", what, f.wall, f.cpu,
            against, f.refWall, f.refCpu, target, met ? "met" : "NOT MET");
+    printf("    medians of %zu runs; yardstick %zu runs\n", runs.wall.size(), reference.wall.size());
     fflush(stdout);
 }
 
@@ -123,6 +131,7 @@ static void AddLimitFigure(const char* what, const Runs& runs, double limit, con
     figures.push_back(f);
     printf("  %-42s %8.2f ms (cpu %7.2f)   limit %.0f ms: %s%s\n", what, f.wall, f.cpu, limit,
            f.met ? "met" : "NOT MET", !f.met && f.cpu < limit ? " (met in cpu time)" : "");
+    printf("    median of %zu runs\n", runs.wall.size());
     fflush(stdout);
 }
 
@@ -137,18 +146,46 @@ static void FreeAllCaches(void)
     FreeReservationCache();
 }
 
-// A load of the whole of each cache: the kept arrays that would let the
-// reservation cache read only the rows written since are forgotten first.
-static void LoadCachesOnce(Runs* runs)
+// Loads the three caches, timed into runs when given.
+static void LoadCaches(Runs* runs)
 {
-    FreeAllCaches();
-    ForgetStoreWrites();
     Stopwatch watch = StartStopwatch();
     LoadServiceCache();
     LoadTableCategoryCache();
     FirstReservationOn(1, kBusyDay, kBusyMonth, kBusyYear);
     if (runs)
         StopStopwatch(watch, runs);
+}
+
+// Closes the store and opens it again, as the program's start finds it:
+// with the store closed, freeing the caches releases the reservation arrays
+// kept for the next load as well, and the engine's page cache of the new
+// connection is empty. 0, or -1 when the store does not open.
+static int ReopenStore(const char* storePath)
+{
+    CloseStore();
+    FreeAllCaches();
+    return OpenStoreAt(storePath) == 0 ? 0 : -1;
+}
+
+// A load as at the program's start: nothing of an earlier load kept.
+static void LoadCachesAtStart(const char* storePath, Runs* runs)
+{
+    if (ReopenStore(storePath) != 0) {
+        printf("  cannot open the store again\n");
+        exit(1);
+    }
+    LoadCaches(runs);
+}
+
+// A reload with the store open, as after another program wrote to the file:
+// the reservation cache's arrays of the previous load are kept and filled
+// again whole (the writes it would otherwise read alone are forgotten).
+static void ReloadCachesWhole(Runs* runs)
+{
+    FreeAllCaches();
+    ForgetStoreWrites();
+    LoadCaches(runs);
 }
 
 // What SQLite itself takes to hand over the live reservations: one prepared
@@ -172,19 +209,35 @@ static void StepRowsOnce(Runs* runs)
         printf(" ");
 }
 
-static void MeasureCacheLoad(int runs)
+static void MeasureCacheLoad(const char* storePath, int runs)
 {
     Runs load, step;
-    LoadCachesOnce(nullptr); // warms the page cache for both
+    LoadCachesAtStart(storePath, nullptr); // warms the system's file cache for both
     for (int i = 0; i < runs; i++) {
-        // Alternated, so that both see the same load of the machine.
-        LoadCachesOnce(&load);
+        // Alternated, so that both see the same load of the machine; each on
+        // a connection just opened, as at the start.
+        LoadCachesAtStart(storePath, &load);
+        if (ReopenStore(storePath) != 0)
+            return;
         StepRowsOnce(&step);
     }
     double ratio = Median(load.wall) / Median(step.wall);
-    AddFigure("load of the three caches", load, "SQLite stepping the rows", step, "<= 1.5x",
-              ratio <= 1.5);
+    AddFigure("load of the three caches at start-up", load, "SQLite stepping the rows", step,
+              "<= 1.5x", ratio <= 1.5);
     printf("    ratio %.2f (cpu %.2f)\n", ratio, Median(load.cpu) / Median(step.cpu));
+
+    // The reload with the store open, against the same stepping on the
+    // connection the reload reads from.
+    Runs reload, stepOpen;
+    LoadCachesAtStart(storePath, nullptr);
+    for (int i = 0; i < runs; i++) {
+        ReloadCachesWhole(&reload);
+        StepRowsOnce(&stepOpen);
+    }
+    AddFigure("reload of the three caches, store open", reload, "SQLite stepping the rows", stepOpen,
+              "(none)", 1);
+    printf("    ratio %.2f (cpu %.2f)\n", Median(reload.wall) / Median(stepOpen.wall),
+           Median(reload.cpu) / Median(stepOpen.cpu));
 
     ReferenceFreeAllCaches();
     double start = NowMs();
@@ -193,7 +246,8 @@ static void MeasureCacheLoad(int runs)
     ReferenceLoadReservationCache();
     double described = NowMs() - start;
     ReferenceFreeAllCaches();
-    printf("    for comparison, one load as first written (a statement per field): %.0f ms\n", described);
+    printf("    for comparison, one load as first written (a statement per field; 1 run): %.0f ms\n",
+           described);
 }
 
 // ===========================================================================
@@ -204,7 +258,7 @@ static void MeasureRebuild(int runs)
 {
     ui.viewMonth = kBusyMonth;
     ui.viewYear = kBusyYear;
-    LoadCachesOnce(nullptr);
+    LoadCaches(nullptr);
     Runs fast, reference;
     for (int i = 0; i < runs; i++) {
         Stopwatch watch = StartStopwatch();
@@ -271,13 +325,6 @@ static void MeasureMemory(const char* storePath)
 // Clicks and paints
 // ===========================================================================
 
-static void SetCanvas(unsigned width, unsigned height)
-{
-    ui.canvasWidth = width;
-    ui.canvasHeight = height;
-    ui.screenDc = nullptr;
-}
-
 // The middle of the first zone of a table whose payload passes the test.
 static int FindZone(const HitTable* table, int (*wanted)(int payload), int* x, int* y)
 {
@@ -298,8 +345,8 @@ static int IsAdd(int payload) { return payload == kCmdAdd; }
 static int IsModify(int payload) { return payload == kCmdModify; }
 static int IsDelete(int payload) { return payload == kCmdDelete; }
 
-// The day list of the busy day, painted, scrolled to its top.
-static void ShowBusyDay(void)
+// The day list of the busy day, painted through the window, scrolled to its top.
+static int ShowBusyDay(void)
 {
     ui.screen = Screen::Book;
     ui.panel = Panel::DayList;
@@ -307,16 +354,7 @@ static void ShowBusyDay(void)
     ui.selDay = kBusyDay;
     ui.selMonth = kBusyMonth;
     ui.selYear = kBusyYear;
-    PaintCanvas();
-}
-
-// Clicks at (x, y) and paints: the time to the end of that paint.
-static void ClickAndPaint(int x, int y, Runs* runs)
-{
-    Stopwatch watch = StartStopwatch();
-    HandleClick(x, y);
-    PaintCanvas();
-    StopStopwatch(watch, runs);
+    return BenchRepaintWindow();
 }
 
 static int ReservationsOnBusyDay(void)
@@ -329,66 +367,91 @@ static int ReservationsOnBusyDay(void)
     return count;
 }
 
+// A repaint of the window's canvas: the paint event, the composition into
+// the back buffer and its copy to the window.
 static void MeasureBookPaint(int runs)
 {
-    SetCanvas(1920, 1080);
-    ShowBusyDay();
+    if (BenchResizeWindow(1920, 1080) != 0 || ShowBusyDay() != 0) {
+        printf("  paint: the window did not take 1920x1080 or did not paint\n");
+        return;
+    }
     int shown = ReservationsOnBusyDay();
     Runs paint;
     for (int i = 0; i < runs; i++) {
         Stopwatch watch = StartStopwatch();
-        PaintCanvas();
+        int painted = BenchRepaintWindow();
         StopStopwatch(watch, &paint);
+        if (painted != 0) {
+            printf("  paint: the window did not paint\n");
+            return;
+        }
     }
     static char what[80];
     snprintf(what, sizeof what, "paint, book screen, day of %d, 1920x1080", shown);
     AddLimitFigure(what, paint, 8, "< 8 ms");
 }
 
+// Clicks at (x, y) through the window's pointer events: the time to the end
+// of the paint that follows, the copy to the window included.
+static int TimeClick(int x, int y, Runs* runs)
+{
+    Stopwatch watch = StartStopwatch();
+    int painted = BenchClickWindow(x, y);
+    StopStopwatch(watch, runs);
+    return painted;
+}
+
 static void MeasureClicks(int runs)
 {
-    SetCanvas(1280, 800);
+    if (BenchResizeWindow(1280, 800) != 0) {
+        printf("  clicks: the window did not take 1280x800\n");
+        return;
+    }
     Runs add, modify, remove;
     int x, y;
+    int before = ReservationsOnBusyDay();
     for (int i = 0; i < runs; i++) {
         // A heading row opens the new-reservation panel of its service.
         ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y))
+        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y) || BenchClickWindow(x, y) != 0)
             break;
-        HandleClick(x, y);
         snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
         ui.people = 1 + i % 6;
-        PaintCanvas();
-        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y))
+        BenchRepaintWindow();
+        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, &add) != 0)
             break;
-        ClickAndPaint(x, y, &add);
     }
+    int added = ReservationsOnBusyDay() - before;
     for (int i = 0; i < runs; i++) {
         ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y))
+        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y) || BenchClickWindow(x, y) != 0)
             break;
-        HandleClick(x, y);
         snprintf(ui.commentText, sizeof ui.commentText, "changed %d", i);
         ui.reservationEdited = 1;
-        PaintCanvas();
-        if (!FindZone(&ui.buttonZones, IsModify, &x, &y))
+        BenchRepaintWindow();
+        if (!FindZone(&ui.buttonZones, IsModify, &x, &y) || TimeClick(x, y, &modify) != 0)
             break;
-        ClickAndPaint(x, y, &modify);
     }
     for (int i = 0; i < runs; i++) {
         ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y))
+        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y) || BenchClickWindow(x, y) != 0)
             break;
-        HandleClick(x, y);
-        PaintCanvas();
+        BenchRepaintWindow();
         if (!FindZone(&ui.buttonZones, IsDelete, &x, &y))
             break;
         PlatformQueueAnswer(1);
-        ClickAndPaint(x, y, &remove);
+        if (TimeClick(x, y, &remove) != 0)
+            break;
     }
+    int deleted = before + added - ReservationsOnBusyDay();
+    // A click that did nothing would be quick: the figures count only when
+    // every Add and Delete landed.
+    if (added != (int)add.wall.size() || deleted != (int)remove.wall.size())
+        printf("  WARNING: %d of %zu adds and %d of %zu deletes landed\n", added, add.wall.size(), deleted,
+               remove.wall.size());
     if ((int)add.wall.size() < runs || (int)modify.wall.size() < runs || (int)remove.wall.size() < runs)
-        printf("  (some clicks found no button: %zu adds, %zu modifies, %zu deletes)\n", add.wall.size(),
-               modify.wall.size(), remove.wall.size());
+        printf("  (some clicks found no button or did not paint: %zu adds, %zu modifies, %zu deletes)\n",
+               add.wall.size(), modify.wall.size(), remove.wall.size());
     AddLimitFigure("Add, click to painted, 1280x800", add, 30, "< 30 ms");
     AddLimitFigure("Modify, click to painted, 1280x800", modify, 30, "< 30 ms");
     AddLimitFigure("Delete (yes), click to painted, 1280x800", remove, 30, "< 30 ms");
@@ -461,11 +524,29 @@ static void MeasureStartup(const char* benchDir, const char* storePath, int runs
 // Main
 // ===========================================================================
 
+// The machine's load average before anything runs: the figures are meant
+// for a quiet machine, and a busy one stretches the wall-clock times.
+static void PrintLoadAverage(void)
+{
+    double one = -1, five = -1, fifteen = -1;
+    FILE* file = fopen("/proc/loadavg", "r");
+    if (file == nullptr || fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) != 3) {
+        printf("load average: unknown\n");
+    } else {
+        printf("load average: %.2f %.2f %.2f (1, 5, 15 minutes)\n", one, five, fifteen);
+        if (one > 1.0)
+            printf("WARNING: load average above 1: the machine is busy, the figures will be high\n");
+    }
+    if (file)
+        fclose(file);
+}
+
 int main(int argc, char** argv)
 {
     int runs = argc > 1 ? atoi(argv[1]) : 21;
     if (runs < 1)
         runs = 1;
+    PrintLoadAverage();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     EnsurePlatformApp(&argc, argv);
     PlatformSetTextTable(0);
@@ -498,22 +579,30 @@ int main(int argc, char** argv)
         printf("cannot open the store\n");
         return 1;
     }
-    LoadCachesOnce(nullptr);
-    printf("%d live reservations, %d services, %d table categories; medians of %d runs\n\n",
+    LoadCaches(nullptr);
+    printf("%d live reservations, %d services, %d table categories; %d runs a figure unless stated\n\n",
            ReservationCache.count, ServiceCache.count, TableCategoryCache.count, runs);
 
     const char* only = argc > 2 ? argv[2] : "";
     if (!*only || strcmp(only, "load") == 0)
-        MeasureCacheLoad(runs);
+        MeasureCacheLoad(path, runs);
     if (!*only || strcmp(only, "rebuild") == 0)
         MeasureRebuild(runs);
     if (!*only || strcmp(only, "memory") == 0)
         MeasureMemory(path);
-    if (!*only || strcmp(only, "paint") == 0)
-        MeasureBookPaint(runs);
-    if (!*only || strcmp(only, "clicks") == 0)
-        MeasureClicks(runs);
     ShutDown();
+    if (!*only || strcmp(only, "paint") == 0 || strcmp(only, "clicks") == 0) {
+        // The window starts the data itself, as the program does.
+        if (BenchOpenWindow(path) != 0) {
+            printf("cannot open the window\n");
+            return 1;
+        }
+        if (!*only || strcmp(only, "paint") == 0)
+            MeasureBookPaint(runs);
+        if (!*only || strcmp(only, "clicks") == 0)
+            MeasureClicks(runs);
+        BenchCloseWindow();
+    }
     if (!*only || strcmp(only, "startup") == 0)
         MeasureStartup(benchDir, path, runs < 11 ? runs : 11);
 

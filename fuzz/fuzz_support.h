@@ -5,6 +5,18 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+// Checks a property of the input under test; a failure names the line and
+// aborts, which libFuzzer reports with the input that did it.
+#define CHECK(cond)                                                          \
+    do {                                                                     \
+        if (!(cond)) {                                                       \
+            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
+            abort();                                                         \
+        }                                                                    \
+    } while (0)
 
 // Opens (once per process) a fresh store in memory through OpenStoreAt, with
 // the three tables and the seed rows (English services), and aborts when that

@@ -20,14 +20,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
-
 static char storePath[512];
 
 static void RemoveStoreFiles(void)

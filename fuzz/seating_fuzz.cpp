@@ -7,13 +7,18 @@
 //   or number; otherwise 0 or 1;
 // - totalSeats is the sum of capacity x number over the categories seated
 //   (the first kMaxCategories in id order), 0 <= freeSeats <= totalSeats, and
-//   freeSeats is 0 whenever the result is 1;
+//   freeSeats is 0 whenever the result is 1 (today the walk leaves no table
+//   free when a party fails and the result zeroes it besides; the check
+//   fires when a walk that gives up early meets a lost zeroing);
 // - reservationCount is the number of live reservations of the service that day;
 // - every table text ends within its 256-byte slot, names only capacities of
 //   categories that have tables, never more tables of a capacity than there
 //   are, and never more seats in all than were taken (totalSeats - freeSeats);
-// - with result 0 every party of 1 cover or more got at least its covers, and
-//   a party of less than 1 cover got nothing.
+// - with result 0 every party of 1 cover or more got at least its covers,
+//   with result 1 at least one got fewer, and a party of less than 1 cover
+//   got nothing.
+// Most inputs describe a restaurant as the editors make it (see DayKindOf);
+// TABLORA_FUZZ_SHARES=1 prints at exit how many inputs reached which checks.
 #include "fuzz/fuzz_support.h"
 
 #include "app/ui_state.h"
@@ -30,41 +35,54 @@ enum { kMaxFuzzReservations = 40 };
 
 static const unsigned kDay = 5, kMonth = 3, kYear = 2024;
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
-
 // Binds a number column as a damaged or hand-edited file may hold it: mostly
-// a small integer, sometimes a text around one. Gives the value that the
-// store's decimal reading finds in it.
-static int BindNumber(InputReader* in, sqlite3_stmt* statement, int index)
+// an integer, sometimes a text around one. `value` is the number meant; now
+// and then it is made eight times larger, beyond what the editors allow.
+// Gives the value that the store's decimal reading finds in it.
+static int BindNumber(InputReader* in, sqlite3_stmt* statement, int index, int value)
 {
     uint8_t form = ReadByte(in);
-    // Mostly within what the editors allow (1 to 99) and a little beyond on
-    // both sides; the walks cost the largest capacity times the parties, so
-    // larger values are kept rare to keep an execution short.
-    int number = (int)(ReadByte(in) % 106) - 3;
+    // The walks cost the largest capacity times the parties, so larger values
+    // are kept rare to keep an execution short.
     if ((form & 0x1F) == 0x1F)
-        number = number * 8;
+        value = value * 8;
     char text[32];
     switch (form >> 5) {
     case 0:
-        snprintf(text, sizeof text, "%d abc", number); // the leading digits count
+        snprintf(text, sizeof text, "%d abc", value); // the leading digits count
         sqlite3_bind_text(statement, index, text, -1, SQLITE_TRANSIENT);
         break;
     case 1:
-        snprintf(text, sizeof text, " %d", number);
+        snprintf(text, sizeof text, " %d", value);
         sqlite3_bind_text(statement, index, text, -1, SQLITE_TRANSIENT);
         break;
     default:
-        sqlite3_bind_int(statement, index, number);
+        sqlite3_bind_int(statement, index, value);
         break;
     }
-    return number;
+    return value;
+}
+
+// The kinds of day an input describes, chosen by its first byte. All but the
+// last few byte values give a restaurant as the editors make it (1 to 12
+// categories, every number 0 or more), so that most inputs are seated and
+// reach the table-text checks; the rare kinds are the damaged files.
+enum DayKind {
+    kDayValid,
+    kDayNegative,     // one category holds a negative capacity or number
+    kDayNoCategory,   // no table category at all
+    kDayTooMany,      // more categories than the seating takes
+};
+
+static DayKind DayKindOf(uint8_t byte)
+{
+    if (byte >= 250)
+        return kDayNegative;
+    if (byte >= 246)
+        return kDayTooMany;
+    if (byte >= 243)
+        return kDayNoCategory;
+    return kDayValid;
 }
 
 static void MustStep(sqlite3_stmt* statement)
@@ -84,6 +102,23 @@ static sqlite3_stmt* MustPrepare(const char* sql)
         abort();
     }
     return statement;
+}
+
+// With TABLORA_FUZZ_SHARES set, how the inputs of a run ended is printed at
+// exit: a decoding that sends most inputs past the table-text checks tests
+// little, however long it runs.
+static struct {
+    long inputs, unreadable, noCategory, tableTexts;
+} shares;
+
+static void PrintShares(void)
+{
+    double n = shares.inputs > 0 ? (double)shares.inputs : 1.0;
+    fprintf(stderr,
+            "seating_fuzz shares of %ld inputs: result -1 %.1f %%, no table category %.1f %%, "
+            "table-text checks reached %.1f %%\n",
+            shares.inputs, 100.0 * shares.unreadable / n, 100.0 * shares.noCategory / n,
+            100.0 * shares.tableTexts / n);
 }
 
 static int Sum(const char* slot, int* tablesPerCapacity, int capacityLimit, int* bad)
@@ -109,17 +144,26 @@ static int Sum(const char* slot, int* tablesPerCapacity, int capacityLimit, int*
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     OpenScratchStore();
+    static int countShares = getenv("TABLORA_FUZZ_SHARES") != nullptr && atexit(PrintShares) == 0;
+    shares.inputs++;
     InputReader in = {data, size, 0};
 
     MustSql("BEGIN");
     MustSql("DELETE FROM RESOURCES");
     MustSql("DELETE FROM RESERVATIONS");
 
-    // A few categories as a restaurant has them; now and then more than the
-    // seating takes.
+    DayKind kind = DayKindOf(ReadByte(&in));
+    // Texts and the count are asked for on most inputs, so that their checks run.
+    uint8_t ask = ReadByte(&in);
+    int wantTexts = (ask & 7) != 7;
+    int wantCount = (ask & 0x38) != 0x38;
     uint8_t categoryByte = ReadByte(&in);
-    int categories = categoryByte >= 250 ? kMaxCategories + (categoryByte - 248) * 2
-                                         : categoryByte % 24;
+    int categories = kind == kDayNoCategory ? 0
+                   : kind == kDayTooMany    ? kMaxCategories + 1 + categoryByte % 8
+                                            : 1 + categoryByte % 12;
+    // In a day with a negative number, which category and which of its two numbers.
+    uint8_t negativeByte = ReadByte(&in);
+    int negativeAt = kind == kDayNegative ? (negativeByte >> 1) % categories : -1;
     static sqlite3_stmt* insertCategory = MustPrepare(
         "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
         "values('t',?1,?2,'','',?3)");
@@ -127,21 +171,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
         "modification,deleted) values('r',?1,'','',?2,?3,'','',?4)");
     for (int i = 0; i < categories; i++) {
-        BindNumber(&in, insertCategory, 1);
-        BindNumber(&in, insertCategory, 2);
+        for (int column = 1; column <= 2; column++) {
+            int value = ReadByte(&in) % 100;
+            if (i == negativeAt && column == 1 + (negativeByte & 1))
+                value = -1 - value % 3;
+            BindNumber(&in, insertCategory, column, value);
+        }
         sqlite3_bind_int(insertCategory, 3, (ReadByte(&in) & 0x0F) == 0x0F);
         MustStep(insertCategory);
     }
 
-    int reservations = ReadByte(&in) % (kMaxFuzzReservations + 1);
+    // Parties of 1 to 100 covers, now and then of less than 1 (a damaged
+    // file); a day without any is rare.
+    uint8_t reservationByte = ReadByte(&in);
+    int reservations = reservationByte == 255 ? 0 : 1 + reservationByte % kMaxFuzzReservations;
     int expectedCount = 0;
     int covers[kMaxFuzzReservations];
     for (int i = 0; i < reservations; i++) {
-        int value = BindNumber(&in, insertReservation, 1);
+        int value = BindNumber(&in, insertReservation, 1, (int)((ReadByte(&in) + 4) % 104) - 3);
         uint8_t where = ReadByte(&in);
-        int service = (where & 1) ? 2 : 1;
-        int otherDay = (where & 6) == 6;
-        int deleted = (where & 0x38) == 0x38;
+        int service = (where & 3) == 3 ? 2 : 1;
+        int otherDay = (where & 0x0C) == 0x0C;
+        int deleted = (where & 0x30) == 0x30;
         int withTime = (where & 0xC0) == 0xC0; // the time of day plays no part
         const char* date = otherDay ? "2024-03-06 00:00:00"
                          : withTime ? "2024-03-05 19:30:00"
@@ -156,12 +207,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MustSql("COMMIT");
     DropCaches();
 
-    uint8_t ask = ReadByte(&in);
     int totalSeats = -7, freeSeats = -7, reservationCount = -7;
     char* texts = nullptr;
     int result = ComputeSeating(1, kDay, kMonth, kYear, &totalSeats, &freeSeats,
-                                (ask & 1) ? &reservationCount : nullptr,
-                                (ask & 2) ? &texts : nullptr);
+                                wantCount ? &reservationCount : nullptr,
+                                wantTexts ? &texts : nullptr);
 
     // What the caches hold now is what the seating saw.
     LoadTableCategoryCache();
@@ -182,6 +232,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    if (countShares) {
+        shares.unreadable += result == -1;
+        shares.noCategory += TableCategoryCache.count == 0;
+    }
     CHECK(result == -1 || result == 0 || result == 1);
     CHECK((result == -1) == (anyNegative == 1));
     if (result == -1) {
@@ -189,20 +243,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DropCaches();
         return 0;
     }
-    CHECK(expectedTotal <= INT_MAX);
-    CHECK(totalSeats == (int)expectedTotal);
+    CHECK(totalSeats == (expectedTotal > INT_MAX ? INT_MAX : (int)expectedTotal));
     CHECK(freeSeats >= 0 && freeSeats <= totalSeats);
     if (result == 1)
         CHECK(freeSeats == 0);
-    if (ask & 1)
+    if (wantCount)
         CHECK(reservationCount == expectedCount);
-    if (!(ask & 2) || expectedCount == 0) {
+    if (!wantTexts || expectedCount == 0) {
         CHECK(texts == nullptr);
     } else {
         CHECK(texts != nullptr);
+        shares.tableTexts++;
         static int tablesListed[kCapacityLimit];
         memset(tablesListed, 0, sizeof tablesListed);
         long long seatsListed = 0;
+        int anyShort = 0; // a party of 1 cover or more listed with fewer seats
         for (int i = 0; i < expectedCount; i++) {
             const char* slot = texts + (size_t)i * kTableTextSize;
             CHECK(memchr(slot, 0, kTableTextSize) != nullptr);
@@ -210,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int sum = Sum(slot, tablesListed, kCapacityLimit, &bad);
             CHECK(!bad);
             seatsListed += sum;
+            anyShort |= covers[i] >= 1 && sum < covers[i];
             if (covers[i] < 1)
                 CHECK(slot[0] == 0);
             // A text left out a table only when that table's ",NNNN" (at most
@@ -225,6 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fprintf(stderr, "party %d of %d: %s\n", i, covers[i], texts + (size_t)i * kTableTextSize);
             fprintf(stderr, "result %d total %d free %d\n", result, totalSeats, freeSeats);
         }
+        // A result of 1 names a party that found no room.
+        if (result == 1)
+            CHECK(anyShort);
         for (int c = 0; c < kCapacityLimit; c++)
             CHECK(tablesListed[c] <= tablesAvailable[c]);
         CHECK(seatsListed <= (long long)totalSeats - (result == 0 ? freeSeats : 0));

@@ -20,14 +20,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define CHECK(cond)                                                          \
-    do {                                                                     \
-        if (!(cond)) {                                                       \
-            fprintf(stderr, "property failed at line %d: %s\n", __LINE__, #cond); \
-            abort();                                                         \
-        }                                                                    \
-    } while (0)
-
 typedef int (*TextWrite)(int id, const char* text);
 typedef int (*TextRead)(char* buf, int id);
 

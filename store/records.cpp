@@ -16,6 +16,8 @@
 #include <stdio.h>
 #include <string.h>
 
+void (*storeWriteHook)(void);
+
 // Statements that carry only numbers are at most a hundred and some bytes.
 enum { kStatementCapacity = 256 };
 // The row readers' buffers for integer fields.
@@ -44,6 +46,8 @@ static int FinishWrite(int rc, int reservationTable, int id)
     NoteWriteDone(reservationTable, id);
     if (rc != 0)
         NoteFailedStoreWrite();
+    if (storeWriteHook != nullptr)
+        storeWriteHook();
     return rc;
 }
 

@@ -69,6 +69,10 @@ void RollbackStoreWrite(void);
 // Called by the record operations when a write fails: marks the open
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);
+// Called after every statement that writes a record, once its outcome is
+// noted; null in the program. The kill test points it at a function that
+// stops the process there, to kill an action between any two of its writes.
+extern void (*storeWriteHook)(void);
 
 // For the store's own files: the record operations tell the reservation cache
 // about each write (before it runs, and after with the reservation id it

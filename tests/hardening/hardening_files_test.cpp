@@ -218,6 +218,8 @@ TEST_F(BadFileTest, FolderThatCannotBeWrittenRefusesANewStoreAndCreatesNothing)
 {
     std::string folder = dir + "/locked-folder";
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    // The child may reach the folder: the refusal comes from its mode alone.
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     std::string place = folder + "/tablora.sql";
     CloseStore();
     int code = RunAsUnprivilegedChild([&] {
@@ -329,24 +331,30 @@ TEST_F(BadFileTest, RefusedFirstStartLeavesNoFileBehind)
 
 // Another program holds the write lock for a moment (a backup tool, a second
 // copy of the program): the write waits for it and lands instead of being lost.
+// The other program lets go a tenth of a second after the write has started,
+// far inside the store's wait of 3 s even on a loaded or sanitized run.
 TEST_F(BadFileTest, WriteWaitsForAShortLockOfAnotherProgramAndLands)
 {
     MakeStoreFile();
     ASSERT_EQ(OpenStoreAt(path.c_str()), 0);
     std::atomic<int> locked(0);
+    std::atomic<int> writing(0);
     std::thread other([&] {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE RESERVATIONS SET comment='other' WHERE id=4",
                      nullptr, nullptr, nullptr);
         locked = 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        while (!writing)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     });
     while (!locked)
         std::this_thread::yield();
 
+    writing = 1;
     EXPECT_EQ(SetReservationName(3, "waited"), 0);
     ASSERT_EQ(BeginStoreWrite(), 0);
     EXPECT_EQ(SetReservationPhone(3, "0601"), 0);

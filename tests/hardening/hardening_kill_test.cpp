@@ -1,9 +1,17 @@
-// Faults while writing: the program is killed at random moments while a
-// driver adds, modifies and deletes reservations through the real window, as
-// a user would with clicks. After every kill the store must pass SQLite's
-// integrity check, hold every action that had finished, and hold no
-// reservation that is half-written: each live row carries the name, phone,
-// comment, covers, service and day of one and the same action.
+// Faults while writing: the program is killed while a driver adds, modifies
+// and deletes reservations through the real window, as a user would with
+// clicks. After every kill the store must pass SQLite's integrity check, hold
+// every action that had finished, and hold no reservation that is
+// half-written: each live row carries the name, phone, comment, covers,
+// service and day of one and the same action.
+//
+// Two ways of choosing the moment of the kill:
+// - between statements: the store's write hook kills the driver right after
+//   the Nth write of one action, for every N from 1 until the action finishes,
+//   so every moment between two writes of an Add, a Modify and a Delete is
+//   tried on every run, whatever the machine's speed;
+// - at random moments from a fixed seed (TABLORA_KILL_SEED), for what lies
+//   between the writes (the commit, the engine's own steps).
 //
 // The test runs its own binary again as the driver: with TABLORA_KILL_STORE
 // and TABLORA_KILL_JOURNAL set, the test environment below runs the driver
@@ -11,8 +19,8 @@
 // it is about to do ("begin ...") and what it has done ("done ..."); at most
 // one action is under way when the kill comes.
 //
-// TABLORA_KILL_ROUNDS sets the number of kills (a few by default, so that the
-// suite stays quick); tests/kill_loop.sh runs it at length.
+// TABLORA_KILL_ROUNDS sets the number of random kills (a few by default, so
+// that the suite stays quick); tests/hardening/kill_loop.sh runs it at length.
 #include "tests/hardening/hardening_support.h"
 #include "tests/test_support.h"
 
@@ -65,6 +73,16 @@ static Expected FieldsOf(long key)
 
 namespace {
 
+// The driver's stop between statements: the store calls this after each of
+// its writes once the action's click is about to be made.
+static int writesBeforeKill;
+
+static void KillAfterWrites(void)
+{
+    if (--writesBeforeKill == 0)
+        kill(getpid(), SIGKILL);
+}
+
 class Driver {
 public:
     Driver(const char* store, const char* journal, long firstKey)
@@ -91,6 +109,9 @@ public:
         Paint();
         Note("ready");
         srand((unsigned)key_);
+        const char* action = getenv("TABLORA_KILL_ACTION");
+        if (action != nullptr)
+            return RunOneAction(action);
         for (int action = 0; action < 100000; action++) {
             int live = LiveCount();
             int choice = rand() % 3;
@@ -110,6 +131,38 @@ public:
     }
 
 private:
+    // One action of the kind named ("add", "mod" or "del"), with the kill
+    // armed to come after its TABLORA_KILL_AFTER_WRITES-th write. A row to
+    // modify or delete is added first when the day has none.
+    int RunOneAction(const char* action)
+    {
+        const char* after = getenv("TABLORA_KILL_AFTER_WRITES");
+        killAfter_ = after ? atoi(after) : 0;
+        if (strcmp(action, "add") != 0 && LiveCount() == 0) {
+            int armed = killAfter_;
+            killAfter_ = 0;
+            Add();
+            killAfter_ = armed;
+            key_++;
+        }
+        if (strcmp(action, "add") == 0)
+            Add();
+        else if (strcmp(action, "mod") == 0)
+            Modify();
+        else if (strcmp(action, "del") == 0)
+            Delete();
+        return 0;
+    }
+
+    // Arms the kill just before an action's button is clicked.
+    void ArmKill()
+    {
+        if (killAfter_ <= 0)
+            return;
+        writesBeforeKill = killAfter_;
+        storeWriteHook = KillAfterWrites;
+    }
+
     QWidget* Window() { return static_cast<QWidget*>(dlg_->WindowHandle()); }
     QWidget* Canvas() { return static_cast<QWidget*>(dlg_->CanvasHandle()); }
 
@@ -210,6 +263,7 @@ private:
             return;
         Note("begin add " + std::to_string(key_));
         FillPanel(key_);
+        ArmKill();
         ClickZone(ui.buttonZones, kCmdAdd);
         Note("done add " + std::to_string(key_) + " " + std::to_string(IdOfKey(key_)));
     }
@@ -221,6 +275,7 @@ private:
             return;
         Note("begin mod " + std::to_string(id) + " " + std::to_string(key_));
         FillPanel(key_);
+        ArmKill();
         ClickZone(ui.buttonZones, kCmdModify);
         Note("done mod " + std::to_string(id) + " " + std::to_string(key_));
     }
@@ -232,12 +287,14 @@ private:
             return;
         Note("begin del " + std::to_string(id));
         PlatformQueueAnswer(1);
+        ArmKill();
         ClickZone(ui.buttonZones, kCmdDelete);
         Note("done del " + std::to_string(id));
     }
 
     const char* store_;
     long key_;
+    int killAfter_ = 0; // 0: no kill armed
     int journal_ = -1;
     CtablorawinDlg* dlg_ = nullptr;
 };
@@ -400,7 +457,141 @@ static void SleepMilliseconds(long ms)
     nanosleep(&t, nullptr);
 }
 
+// The last whole line of the journal.
+static std::string LastJournalLine(const std::string& path)
+{
+    std::string text = ReadFileBytes(path);
+    size_t end = text.rfind('\n');
+    if (end == std::string::npos)
+        return "";
+    size_t start = text.rfind('\n', end - 1);
+    start = (start == std::string::npos || end == 0) ? 0 : start + 1;
+    return text.substr(start, end - start);
+}
+
+// Starts the driver on the store; extra names the environment of one run
+// (name, value pairs).
+static pid_t StartDriver(const std::string& path, const std::string& journal, long key,
+                         const std::vector<std::pair<std::string, std::string>>& extra)
+{
+    pid_t child = fork();
+    if (child != 0)
+        return child;
+    setenv("TABLORA_KILL_STORE", path.c_str(), 1);
+    setenv("TABLORA_KILL_JOURNAL", journal.c_str(), 1);
+    setenv("TABLORA_KILL_KEY", std::to_string(key).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const auto& entry : extra)
+        setenv(entry.first.c_str(), entry.second.c_str(), 1);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execl("/proc/self/exe", "tablora-kill-driver", "--gtest_filter=KillLoopTest.*", (char*)nullptr);
+    _exit(127);
+}
+
+// What every kill must leave: a sound file, every finished action whole, no
+// reservation half-written, and nothing that no action wrote.
+static void CheckStoreAfterKill(const std::string& path, const std::string& journal,
+                                const std::string& where)
+{
+    std::string integrity;
+    std::map<int, StoredRow> rows = ReadRows(path, &integrity);
+    ASSERT_EQ(integrity, "ok") << where;
+    Journal j = ReadJournal(journal);
+
+    // Every reservation is whole: no placeholder of an add cut short, and
+    // every live row written by one action alone.
+    for (const auto& entry : rows) {
+        const StoredRow& row = entry.second;
+        EXPECT_NE(row.name, "(NEW)") << "placeholder row " << entry.first << ", " << where;
+        if (row.deleted)
+            continue;
+        long key = KeyOfWholeRow(row);
+        EXPECT_GE(key, 0) << "half-written reservation " << entry.first << ", " << where
+                          << ": " << row.name << " | " << row.phone << " | " << row.comment
+                          << " | " << row.people << " | " << row.service << " | " << row.date;
+        // A live row that no finished action left comes from an unfinished one.
+        if (!j.keyOf.count(entry.first) && !j.mayDiffer.count(entry.first)) {
+            EXPECT_TRUE(j.mayExistKey.count(key))
+                << "reservation " << entry.first << " (key " << key << ") was written by no action, "
+                << where;
+        }
+    }
+    // Every finished action is there, unless an unfinished one touched its row since.
+    for (const auto& entry : j.keyOf) {
+        int id = entry.first;
+        if (j.mayDiffer.count(id))
+            continue;
+        ASSERT_TRUE(rows.count(id)) << "reservation " << id << " is gone, " << where;
+        EXPECT_EQ(rows[id].deleted, 0) << "reservation " << id << ", " << where;
+        EXPECT_EQ(KeyOfWholeRow(rows[id]), entry.second) << "reservation " << id << ", " << where;
+    }
+    for (const auto& entry : j.deleted) {
+        if (!j.keyOf.count(entry.first) && rows.count(entry.first)) {
+            EXPECT_EQ(rows[entry.first].deleted, 1) << "deleted reservation " << entry.first << ", "
+                                                     << where;
+        }
+    }
+}
+
 class KillLoopTest : public StoreTest {};
+
+// Every moment between two writes of each action: the Nth run of an action
+// is killed right after its Nth write, until a run finishes the action
+// before the kill comes. An action that does not write in one transaction
+// leaves a half-written row at one of these moments on every run.
+TEST_F(KillLoopTest, AnActionKilledBetweenAnyTwoOfItsWritesLeavesItWholeOrAbsent)
+{
+    ASSERT_EQ(OpenFreshStore(), 0);
+    Sql("UPDATE RESERVATIONS SET deleted=1"); // every live row belongs to the driver
+    CloseStore();
+    std::string journal = dir + "/journal.txt";
+    long key = 1;
+
+    for (const char* action : {"add", "mod", "del"}) {
+        int finished = 0;
+        int stop = 1;
+        for (; stop <= 40 && !finished; stop++) {
+            std::string where = std::string(action) + " killed after write " + std::to_string(stop);
+            pid_t child = StartDriver(path, journal, 1000000L * key++,
+                                      {{"TABLORA_KILL_ACTION", action},
+                                       {"TABLORA_KILL_AFTER_WRITES", std::to_string(stop)}});
+            ASSERT_GE(child, 0);
+            int status = 0;
+            int waited = 0;
+            while (waitpid(child, &status, WNOHANG) != child && waited < 60000) {
+                SleepMilliseconds(5);
+                waited += 5;
+            }
+            if (waited >= 60000) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                FAIL() << "the driver did not end, " << where;
+            }
+            std::string last = LastJournalLine(journal);
+            if (WIFEXITED(status)) {
+                // The action wrote fewer times than this: it finished whole.
+                ASSERT_EQ(WEXITSTATUS(status), 0) << where;
+                ASSERT_EQ(last.rfind(std::string("done ") + action, 0), 0u) << where << ": " << last;
+                finished = 1;
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+                // The kill came inside the action, not before or after it.
+                ASSERT_EQ(last.rfind(std::string("begin ") + action, 0), 0u) << where << ": " << last;
+            }
+            CheckStoreAfterKill(path, journal, where);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_TRUE(finished) << action << " did not finish within 40 writes";
+        // An action of a single write has no moment between two writes.
+        if (strcmp(action, "del") != 0) {
+            EXPECT_GT(stop, 3) << action << " ended after " << stop - 2 << " writes";
+        }
+        printf("kills between writes: %s killed after each of its %d writes\n", action, stop - 2);
+    }
+}
 
 TEST_F(KillLoopTest, FinishedActionsSurviveKillsAndNoReservationIsHalfWritten)
 {
@@ -408,26 +599,17 @@ TEST_F(KillLoopTest, FinishedActionsSurviveKillsAndNoReservationIsHalfWritten)
     Sql("UPDATE RESERVATIONS SET deleted=1"); // every live row belongs to the driver
     CloseStore();
     std::string journal = dir + "/journal.txt";
-    unsigned seed = 20240314u;
+    const char* seedText = getenv("TABLORA_KILL_SEED");
+    unsigned seed = seedText ? (unsigned)strtoul(seedText, nullptr, 10) : 20240314u;
+    const unsigned firstSeed = seed;
     int rounds = Rounds();
     int kills = 0;
 
     for (int round = 0; round < rounds; round++) {
-        pid_t child = fork();
+        pid_t child = StartDriver(path, journal, 1000000L * (round + 1), {});
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("TABLORA_KILL_STORE", path.c_str(), 1);
-            setenv("TABLORA_KILL_JOURNAL", journal.c_str(), 1);
-            setenv("TABLORA_KILL_KEY", std::to_string(1000000L * (round + 1)).c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execl("/proc/self/exe", "tablora-kill-driver", "--gtest_filter=KillLoopTest.*", (char*)nullptr);
-            _exit(127);
-        }
         // Waits for the driver's window to be up, then lets it work for a
-        // random while before the kill.
+        // while drawn from the seed before the kill.
         int waited = 0;
         while (ReadJournal(journal).ready < round + 1 && waited < 60000) {
             int status = 0;
@@ -443,47 +625,13 @@ TEST_F(KillLoopTest, FinishedActionsSurviveKillsAndNoReservationIsHalfWritten)
         waitpid(child, &status, 0);
         kills += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 
-        std::string integrity;
-        std::map<int, StoredRow> rows = ReadRows(path, &integrity);
-        ASSERT_EQ(integrity, "ok") << "round " << round;
-        Journal j = ReadJournal(journal);
-
-        // Every reservation is whole: no placeholder of an add cut short, and
-        // every live row written by one action alone.
-        for (const auto& entry : rows) {
-            const StoredRow& row = entry.second;
-            EXPECT_NE(row.name, "(NEW)") << "placeholder row " << entry.first << ", round " << round;
-            if (row.deleted)
-                continue;
-            long key = KeyOfWholeRow(row);
-            EXPECT_GE(key, 0) << "half-written reservation " << entry.first << ", round " << round
-                              << ": " << row.name << " | " << row.phone << " | " << row.comment
-                              << " | " << row.people << " | " << row.service << " | " << row.date;
-            // A live row that no finished action left comes from an unfinished one.
-            if (!j.keyOf.count(entry.first) && !j.mayDiffer.count(entry.first)) {
-                EXPECT_TRUE(j.mayExistKey.count(key))
-                    << "reservation " << entry.first << " (key " << key << ") was written by no action";
-            }
-        }
-        // Every finished action is there, unless an unfinished one touched its row since.
-        for (const auto& entry : j.keyOf) {
-            int id = entry.first;
-            if (j.mayDiffer.count(id))
-                continue;
-            ASSERT_TRUE(rows.count(id)) << "reservation " << id << " is gone, round " << round;
-            EXPECT_EQ(rows[id].deleted, 0) << "reservation " << id << ", round " << round;
-            EXPECT_EQ(KeyOfWholeRow(rows[id]), entry.second) << "reservation " << id << ", round " << round;
-        }
-        for (const auto& entry : j.deleted) {
-            if (!j.keyOf.count(entry.first) && rows.count(entry.first)) {
-                EXPECT_EQ(rows[entry.first].deleted, 1) << "deleted reservation " << entry.first;
-            }
-        }
+        CheckStoreAfterKill(path, journal,
+                            "round " + std::to_string(round) + " of seed " + std::to_string(firstSeed));
         if (HasFailure())
             break;
     }
     Journal j = ReadJournal(journal);
     EXPECT_EQ(kills, rounds);
     RecordProperty("finished_actions", j.finished);
-    printf("kill loop: %d kills, %d actions finished\n", kills, j.finished);
+    printf("kill loop: %d kills, %d actions finished, seed %u\n", kills, j.finished, firstSeed);
 }

@@ -5,6 +5,11 @@
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/day_sheet.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <stdlib.h>
 #include <string.h>
@@ -111,14 +116,60 @@ TEST_F(PlatformTest, TodayIsTheFixedDateUntilTheClockIsGivenBack)
     EXPECT_GE(y, 2024u);
 }
 
+// The cursor shown over the window: the shape of the application's override
+// cursor, or -1 when there is none.
+static int OverrideCursorShape(void)
+{
+    QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? (int)cursor->shape() : -1;
+}
+
+// An end too many takes away nothing it did not put up: a cursor set by
+// someone else before stays.
 TEST_F(PlatformTest, WaitCursorCallsBalanceEvenWhenEndedTooOften)
 {
+    ASSERT_EQ(OverrideCursorShape(), -1);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     PlatformBeginWaitCursor();
+    EXPECT_EQ(OverrideCursorShape(), (int)Qt::WaitCursor);
     PlatformBeginWaitCursor();
     PlatformEndWaitCursor();
+    EXPECT_EQ(OverrideCursorShape(), (int)Qt::WaitCursor);
     PlatformEndWaitCursor();
+    EXPECT_EQ(OverrideCursorShape(), (int)Qt::CrossCursor);
     PlatformEndWaitCursor();   // one too many: ignored
-    SUCCEED();
+    EXPECT_EQ(OverrideCursorShape(), (int)Qt::CrossCursor);
+    QGuiApplication::restoreOverrideCursor();
+    EXPECT_EQ(OverrideCursorShape(), -1);
+}
+
+class WaitCursorTest : public StoreTest {};
+
+// Copy shows the wait cursor while it builds the sheet and hands it over,
+// and nothing after: the cursor is looked at the moment the clipboard
+// receives the sheet.
+TEST_F(WaitCursorTest, CopyShowsTheWaitCursorWhileItWorksAndTakesItAwayAfter)
+{
+    ASSERT_EQ(OpenFreshStore(), 0);
+    ui.selDay = 14;
+    ui.selMonth = 3;
+    ui.selYear = 2024;
+    ASSERT_EQ(OverrideCursorShape(), -1);
+    int changes = 0;
+    int shapeDuringCopy = -2;
+    QMetaObject::Connection watch =
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] {
+            changes++;
+            shapeDuringCopy = OverrideCursorShape();
+        });
+    CopyDaySheet();
+    QObject::disconnect(watch);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shapeDuringCopy, (int)Qt::WaitCursor);
+    EXPECT_EQ(OverrideCursorShape(), -1);
+    char clipboard[256] = "";
+    ASSERT_GE(PlatformGetClipboardText(clipboard, sizeof clipboard), 0);
+    EXPECT_EQ(strncmp(clipboard, "14 March 2024\r\n", 15), 0) << clipboard;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,12 @@
 // Writes a picture of every screen and panel, in both languages, landscape
 // and portrait, to build/pictures/, so that the look of the whole program can
-// be checked by eye in one folder.
+// be checked by eye in one folder. Each picture is read back from its file
+// and must show the paint: the canvas's size, the painted frame pixel for
+// pixel, something drawn in every zone the paint recorded, and on the book
+// screen today's number in blue and the selected day outlined in cyan.
 #include "tests/screens/screens_fixture.h"
+
+#include <QImage>
 
 #include <limits.h>
 #include <string.h>
@@ -24,6 +29,71 @@ std::string PicturesDir()
     dir = dir.substr(0, dir.rfind('/'));  // build/tests
     dir = dir.substr(0, dir.rfind('/'));  // build
     return dir + "/pictures";
+}
+
+enum { kWhite = 0xFFFFFF, kBlue = 0xFF0000, kCyan = 0xFFFF00 };
+
+// A pixel of a picture read from its file, as the frame gives it (0x00BBGGRR).
+unsigned PicturePixel(const QImage& image, int x, int y)
+{
+    QRgb rgb = image.pixel(x, y);
+    return ((unsigned)qBlue(rgb) << 16) | ((unsigned)qGreen(rgb) << 8) | (unsigned)qRed(rgb);
+}
+
+// Pixels of the picture in the zone other than white, or of exactly `colour`.
+int CountInZone(const QImage& image, const HitZone& z, unsigned colour, bool other)
+{
+    int n = 0;
+    for (int y = z.top; y < z.bottom && y < image.height(); y++)
+        for (int x = z.left; x < z.right && x < image.width(); x++)
+            n += (PicturePixel(image, x, y) == colour) != other;
+    return n;
+}
+
+// The zone of a day of the first month shown, or null.
+const HitZone* DayCellOf(unsigned day, unsigned month, unsigned year)
+{
+    for (int i = 0; i < ui.dayCells.count; i++) {
+        const HitZone& z = ui.dayCells.zones[i];
+        if (z.date.day == day && z.date.month == month && z.date.year == year)
+            return &z;
+    }
+    return nullptr;
+}
+
+// Checks that the picture in `file` shows the last paint of a w x h canvas.
+void ExpectPictureShowsThePaint(const std::string& file, int w, int h)
+{
+    QImage image(QString::fromLocal8Bit(file.c_str()));
+    ASSERT_FALSE(image.isNull()) << file;
+    ASSERT_EQ(image.width(), w) << file;
+    ASSERT_EQ(image.height(), h) << file;
+    int differing = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            differing += PicturePixel(image, x, y) != PlatformFramePixel(x, y);
+    EXPECT_EQ(differing, 0) << file;
+
+    const HitTable* tables[] = {&ui.navZones, &ui.buttonZones, &ui.fieldZones, &ui.rowZones};
+    int zones = 0;
+    for (const HitTable* table : tables) {
+        for (int i = 0; i < table->count; i++, zones++)
+            EXPECT_GT(CountInZone(image, table->zones[i], kWhite, true), 0)
+                << file << ": nothing drawn in the zone " << ZoneAt(*table, i);
+    }
+    EXPECT_GT(zones, 0) << file;
+
+    if (ui.screen == Screen::Book) {
+        const HitZone* today = DayCellOf(ui.todayDay, ui.todayMonth, ui.todayYear);
+        const HitZone* selected = DayCellOf(ui.selDay, ui.selMonth, ui.selYear);
+        ASSERT_NE(today, nullptr) << file;
+        ASSERT_NE(selected, nullptr) << file;
+        EXPECT_GT(CountInZone(image, *today, kBlue, false), 10) << file << ": today is not blue";
+        EXPECT_GT(CountInZone(image, *selected, kCyan, false), 20) << file << ": no outline";
+        if (ui.panel == Panel::DayList) {
+            EXPECT_GT(ui.rowZones.count, 0) << file;
+        }
+    }
 }
 
 struct Scene {
@@ -118,11 +188,16 @@ protected:
         for (const Scene& scene : kScenes) {
             for (int o = 0; o < 2; o++) {
                 scene.setUp();
+                // A paint leaves the tables of what it does not draw as they
+                // were: emptied here, they hold only this paint's zones.
+                ui.navZones.count = ui.buttonZones.count = ui.fieldZones.count = 0;
+                ui.rowZones.count = ui.dayCells.count = 0;
                 Paint(sizes[o][0], sizes[o][1]);
                 std::string file = dir + "/" + scene.name + "_" + language + "_" + orientation[o] + ".png";
                 EXPECT_EQ(PlatformSaveFrame(file.c_str()), 0) << file;
                 struct stat st;
                 EXPECT_EQ(stat(file.c_str(), &st), 0) << file;
+                ExpectPictureShowsThePaint(file, (int)sizes[o][0], (int)sizes[o][1]);
             }
         }
     }

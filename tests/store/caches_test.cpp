@@ -112,8 +112,12 @@ TEST_F(StoreTest, CachesOfAClosedStoreAreEmpty)
 
 TEST_F(StoreTest, SeedReservationsAreFoundOnTheFirstServiceOfToday)
 {
+    std::string before = LocalDateText();
     ASSERT_EQ(OpenFreshStore(0), 0);
-    std::string today = LocalDateText();
+    std::string after = LocalDateText();
+    // The day the seeds carry: the day of the first start, on either side of midnight.
+    std::string today = QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1");
+    ASSERT_TRUE(IsLocalDateBetween(today, before, after));
     int year = std::stoi(today.substr(0, 4));
     int month = std::stoi(today.substr(5, 2));
     int day = std::stoi(today.substr(8, 2));

@@ -41,6 +41,17 @@ inline std::string LocalDateText(void)
     return text;
 }
 
+// Whether a date the engine took from its own clock ("YYYY-MM-DD") is the
+// local date read before the step that wrote it or the one read after: a
+// test that runs across midnight sees either, never another.
+inline ::testing::AssertionResult IsLocalDateBetween(const std::string& date, const std::string& before,
+                                                     const std::string& after)
+{
+    if (date == before || date == after)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << date << " is neither " << before << " nor " << after;
+}
+
 // Writes `text` into the five text fields of a seeded store (reservation 1's
 // name, phone and comment, service 2, table category 3) through the store's
 // operations, and checks that each reads back byte for byte.

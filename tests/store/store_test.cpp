@@ -1,5 +1,6 @@
 // The database file (creation, seeding, probing) and the record operations,
 // on real SQLite files in a temporary folder.
+#include "tests/hardening/hardening_support.h"
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
@@ -14,24 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-static std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-static void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-static bool FileExists(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 // ===========================================================================
 // Opening, creating and seeding
 // ===========================================================================
@@ -39,7 +22,9 @@ static bool FileExists(const std::string& path)
 TEST_F(StoreTest, FirstStartCreatesTheFileAndSeedsEveryTable)
 {
     ASSERT_FALSE(FileExists(path));
+    std::string before = LocalDateText();
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string after = LocalDateText();
     EXPECT_TRUE(FileExists(path));
 
     EXPECT_EQ(QueryInt("SELECT count(*) FROM RESERVATIONS WHERE deleted=0"), 2);
@@ -51,8 +36,8 @@ TEST_F(StoreTest, FirstStartCreatesTheFileAndSeedsEveryTable)
     EXPECT_EQ(QueryInt("SELECT people FROM RESERVATIONS WHERE id=2"), 5);
     EXPECT_EQ(QueryInt("SELECT count(*) FROM RESERVATIONS WHERE service=1"), 2);
     // Both are dated the day of the first start, in local time.
-    std::string today = LocalDateText();
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"), today);
+    std::string today = QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1");
+    EXPECT_TRUE(IsLocalDateBetween(today, before, after));
     EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=2"), today);
     EXPECT_EQ(QueryInt("SELECT length(date) FROM RESERVATIONS WHERE id=1"), 19);
 
@@ -158,15 +143,29 @@ TEST_F(StoreTest, FileThatCannotBeCreatedGivesMinusOne)
     }
 }
 
+// Run as a user for whom file modes hold, also when the suite runs as root.
+// The same user opens a store in a folder it may write, so that the -1 comes
+// from the folder's mode and not from a path it cannot reach.
 TEST_F(StoreTest, ReadOnlyFolderGivesMinusOne)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser can write into a read-only folder";
     std::string folder = dir + "/read-only";
+    std::string open = dir + "/open";
     ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0); // whatever the umask
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // the child may reach both folders
     std::string place = folder + "/tablora.sql";
-    EXPECT_EQ(OpenStoreAt(place.c_str()), -1);
+    CloseStore();
+    auto openAt = [](const std::string& where) {
+        return RunAsUnprivilegedChild([&] {
+            ui.db = nullptr;
+            return OpenStoreAt(where.c_str()) == -1 ? 1 : 0;
+        });
+    };
+    EXPECT_EQ(openAt(open + "/tablora.sql"), 0);
+    EXPECT_EQ(openAt(place), 1);
     EXPECT_FALSE(FileExists(place));
+    EXPECT_TRUE(FileExists(open + "/tablora.sql"));
     chmod(folder.c_str(), 0755);
 }
 
@@ -393,7 +392,9 @@ TEST_F(StoreTest, IntegerFieldsAreWrittenAndRead)
 
 TEST_F(StoreTest, SetReservationDateStoresTheSelectedDayAtMidnight)
 {
+    std::string before = LocalDateText();
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string after = LocalDateText();
     ui.selDay = 5;
     ui.selMonth = 3;
     ui.selYear = 2024;
@@ -401,7 +402,8 @@ TEST_F(StoreTest, SetReservationDateStoresTheSelectedDayAtMidnight)
     char date[kDateTextSize] = "";
     EXPECT_EQ(GetReservationDate(date, 2), 0);
     EXPECT_STREQ(date, "2024-03-05 00:00:00");
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"), LocalDateText());
+    EXPECT_TRUE(IsLocalDateBetween(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=1"),
+                                   before, after));
 }
 
 TEST_F(StoreTest, TouchSetsTheModificationTimeOfThatRowOnly)
@@ -425,12 +427,15 @@ TEST_F(StoreTest, TouchSetsTheModificationTimeOfThatRowOnly)
 TEST_F(StoreTest, CreationInsertsAPlaceholderAndGivesItsId)
 {
     ASSERT_EQ(OpenFreshStore(0), 0);
+    std::string before = LocalDateText();
     int reservation = NewReservation();
+    std::string after = LocalDateText();
     EXPECT_EQ(reservation, 3);
     EXPECT_EQ(QueryText("SELECT name||'/'||people||'/'||phone||'/'||comment||'/'||service||'/'||deleted "
                         "FROM RESERVATIONS WHERE id=3"),
               "(NEW)/0///0/0");
-    EXPECT_EQ(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=3"), LocalDateText());
+    EXPECT_TRUE(IsLocalDateBetween(QueryText("SELECT substr(date,1,10) FROM RESERVATIONS WHERE id=3"),
+                                   before, after));
     EXPECT_EQ(QueryInt("SELECT length(creation)+length(modification) FROM RESERVATIONS WHERE id=3"), 38);
 
     EXPECT_EQ(NewService(), 5);
