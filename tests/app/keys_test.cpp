@@ -326,6 +326,40 @@ TEST_F(KeysTest, UpDownPlusAndMinusStepTheCoversAndModifyStoresThem)
     }
 }
 
+struct ButtonCase {
+    const char* what;
+    int button;
+    Stroke press;
+    int answer;         // queued answer to a question: 1 yes, 0 no, -1 none asked
+    Panel panel;        // after
+    int aliceDeleted;   // in the file after
+};
+
+const ButtonCase kButtonCases[] = {
+    {"Delete, answered yes", kCmdDelete, kEnter, 1, Panel::DayList, 1},
+    {"Delete, answered no", kCmdDelete, kEnter, 0, Panel::EditReservation, 0},
+    {"Cancel", kCmdCancel, kEnter, -1, Panel::DayList, 0},
+    {"Cancel by Space", kCmdCancel, {Qt::Key_Space, Qt::NoModifier}, -1, Panel::DayList, 0},
+};
+
+TEST_F(KeysTest, EnterOrSpaceOnAButtonPressesIt)
+{
+    for (const ButtonCase& c : kButtonCases) {
+        SCOPED_TRACE(c.what);
+        OpenWithTwoReservations();
+        Press({kTab, kDown, kEnter});
+        TabTo(FocusKind::Button, c.button);
+        if (c.answer >= 0)
+            PlatformQueueAnswer(c.answer);
+        Press(c.press);
+        EXPECT_EQ(PlatformLastBoxText(), c.answer >= 0 ? (int)kTextDeleteReservation : 0);
+        EXPECT_EQ(ui.panel, c.panel);
+        EXPECT_EQ(FileInt("SELECT deleted FROM RESERVATIONS WHERE id=3"), c.aliceDeleted);
+        PlatformResetBoxes();
+        StartAgain();
+    }
+}
+
 TEST_F(KeysTest, ShiftTabGoesBackAndTheOrderWrapsRound)
 {
     OpenWithTwoReservations();
