@@ -18,6 +18,7 @@
 //   [SECTION] Dispatch
 #include "app/clicks.h"
 
+#include "app/find.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
@@ -444,7 +445,7 @@ static void StartNewReservation(int serviceId)
     GetServiceName(ui.serviceNameText, serviceId);
 }
 
-static void OpenReservation(int id)
+void OpenReservation(int id)
 {
     ui.nameText[0] = 0;
     ui.phoneText[0] = 0;
@@ -680,10 +681,19 @@ static const HitZone* FindZone(const HitTable* table, int x, int y)
 void HandleClick(int x, int y)
 {
     const HitZone* zone;
+    if (FindScreenShown()) {
+        HandleFindClick(x, y);
+        return;
+    }
     if (ui.screen == Screen::Book) {
         zone = FindZone(&ui.navZones, x, y);
         if (zone) {
             DoNavigation(zone->payload);
+            return;
+        }
+        zone = FindZone(&ui.toolZones, x, y);
+        if (zone) {
+            DoBookTool(zone->payload);
             return;
         }
     }

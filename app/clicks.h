@@ -5,6 +5,8 @@
 #include "app/ui_state.h"
 
 void HandleClick(int x, int y);
+// Opens reservation id in the edit panel, as a tap on its day-list row does.
+void OpenReservation(int id);
 
 // The actions of what a click hits, for the keys (app/keys.h), which reach
 // the same actions without a point: a navigation hot spot's or a button's

@@ -5,11 +5,14 @@
 #include "app/paint.h"
 
 #include "app/accessible.h"
+#include "app/find.h"
 #include "app/keys.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/book_tools.h"
 #include "screens/calendar_view.h"
 #include "screens/day_list.h"
+#include "screens/find_screen.h"
 #include "screens/reservation_panels.h"
 #include "screens/settings_screens.h"
 #include "screens/widgets.h"
@@ -52,6 +55,11 @@ static void PaintBookScreen(unsigned W, unsigned H, int landscape)
         DrawEditReservationPanel(left, top, right, bottom);
         break;
     }
+    // Find and Print go where the calendar and the day list left the canvas white.
+    if (landscape)
+        DrawBookTools(1, (int)((2u * W) / 3u - 5u), (int)(H - 5u), left, top, right, bottom);
+    else
+        DrawBookTools(0, (int)(W - 5u), (int)(H / 3u - 5u), left, top, right, bottom);
 }
 
 void PaintCanvas(void)
@@ -66,7 +74,10 @@ void PaintCanvas(void)
 
     switch (ui.screen) {
     case Screen::Book:
-        PaintBookScreen(W, H, landscape);
+        if (FindScreenShown())
+            DrawFindScreen((int)(W - 5u), (int)(H - 5u));
+        else
+            PaintBookScreen(W, H, landscape);
         break;
     case Screen::SettingsMenu:
         DrawSettingsMenu((int)(W - 5u), (int)(H - 5u));

@@ -4,12 +4,12 @@
 #include "app/pointer.h"
 
 #include "app/clicks.h"
+#include "app/find.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 
-static int IsInDragRegion(int x, int y)
+static int IsInDragRegion(const RectLTRB* r, int x, int y)
 {
-    const RectLTRB* r = &ui.dragRegion;
     return r->left <= x && x <= r->right && r->top <= y && y <= r->bottom;
 }
 
@@ -25,19 +25,23 @@ void OnPointerMove(void)
     // There is no distance threshold: the first move of a press that began in
     // the drag region starts the drag. The region is that of the last day list
     // painted, whatever is shown there now.
-    if (!ui.dragging && !IsInDragRegion(ui.pressPoint.x, ui.pressPoint.y))
+    // While Find is shown its results scroll instead of the day list.
+    const RectLTRB* region = FindScreenShown() ? &ui.findDragRegion : &ui.dragRegion;
+    int* offset = FindScreenShown() ? &ui.findScroll : &ui.scrollOffset;
+    int maxOffset = FindScreenShown() ? ui.findScrollMax : ui.scrollMax;
+    if (!ui.dragging && !IsInDragRegion(region, ui.pressPoint.x, ui.pressPoint.y))
         return;
     ui.dragging = 1;
     int x = 0, y = 0;
     PlatformCursorPos(&x, &y);
     // The content follows the finger: moving up scrolls the list up.
-    ui.scrollOffset += ui.pressPoint.y - y;
+    *offset += ui.pressPoint.y - y;
     ui.pressPoint.x = x;
     ui.pressPoint.y = y;
-    if (ui.scrollOffset < 0)
-        ui.scrollOffset = 0;
-    if (ui.scrollOffset > ui.scrollMax)
-        ui.scrollOffset = ui.scrollMax;
+    if (*offset < 0)
+        *offset = 0;
+    if (*offset > maxOffset)
+        *offset = maxOffset;
     PlatformRequestRepaint();
 }
 

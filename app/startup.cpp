@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <stdio.h>
@@ -164,6 +165,7 @@ void ShutDown(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
     if (gBackupsOn && written && gBookPath[0]) {
         // The program is closing: a moment's wait here costs nobody anything.
         BackupStamp stamp;

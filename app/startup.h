@@ -40,7 +40,7 @@ int StartDataAt(const char* path);
 // Makes today's local date the selected date and the first displayed month,
 // and rebuilds the occupancy grid.
 void InitToday(void);
-// Closes the store, releases the grid and the three caches. Safe to run after a
+// Closes the store, releases the grid, the three caches and Find's index. Safe to run after a
 // failed start-up and more than once. With automatic backups, waits for the
 // start-up backup and takes one more when the book was written since it was opened.
 void ShutDown(void);

@@ -23,6 +23,7 @@ void ResetUiState(void)
     ResetHitTable(&ui.buttonZones, kButtonZonesCapacity);
     ResetHitTable(&ui.fieldZones, kFieldZonesCapacity);
     ResetHitTable(&ui.rowZones, kRowZonesCapacity);
+    ResetHitTable(&ui.toolZones, kToolZonesCapacity);
 }
 
 // The record must hold its start values before main() runs, since the

@@ -143,6 +143,16 @@ struct UiState {
     void* backBitmap;                // the back buffer image
     void* oldBitmap;                 // unused on this platform; kept for symmetry with the paint steps
 
+    // Find a guest: a screen laid over the book screen while findShown is 1
+    // (screen stays Screen::Book). Written by the Find actions (app/find.cpp)
+    // and pointer input; the Find painter writes findScrollMax and findDragRegion.
+    int findShown;                   // 1 while the Find screen is shown
+    char findText[kTextCapacity];    // the text typed in Find's field
+    int findScroll;                  // pixels the results are scrolled up; 0..findScrollMax
+    int findScrollMax;               // computed by every Find paint
+    RectLTRB findDragRegion;         // scrollable area of the last Find paint
+    HitTable toolZones;              // Find and Print of the last book screen paint
+
     // Keyboard focus (app/keys.cpp): the painted item the keys act on, named
     // by its kind and payload so that it survives repaints; each paint
     // settles it on an item it drew (the first of the focus order when the
@@ -151,6 +161,8 @@ struct UiState {
     int focusPayload;                // the item's command id or record id
     int focusVisible;                // 1 once a key was used: the focus cursor is drawn
 };
+
+enum { kToolZonesCapacity = 4 };
 
 extern UiState ui;
 

@@ -6,7 +6,7 @@
 // Properties checked after every event:
 // - nothing crashes (AddressSanitizer and UBSan watch every access);
 // - no hit table holds more entries than its capacity;
-// - 0 <= scrollOffset <= scrollMax;
+// - 0 <= scrollOffset <= scrollMax, and the same for the Find results;
 // - screen, panel and the settings editors' ids hold values they can have;
 // - between actions no store transaction is left open.
 // Every input starts from the same store, state and 800 x 500 window.
@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <QApplication>
@@ -72,16 +73,19 @@ static void Resize(int width, int height)
 static void CheckState(void)
 {
     const HitTable* tables[] = {&ui.navZones, &ui.dayCells, &ui.buttonZones, &ui.fieldZones,
-                                &ui.rowZones};
+                                &ui.rowZones, &ui.toolZones};
     const int capacities[] = {kNavZonesCapacity, kDayCellsCapacity, kButtonZonesCapacity,
-                              kFieldZonesCapacity, kRowZonesCapacity};
-    for (int i = 0; i < 5; i++) {
+                              kFieldZonesCapacity, kRowZonesCapacity, kToolZonesCapacity};
+    for (int i = 0; i < 6; i++) {
         CHECK(tables[i]->count >= 0);
         CHECK(tables[i]->count <= capacities[i]);
         CHECK(tables[i]->capacity == capacities[i]);
     }
     CHECK(ui.scrollOffset >= 0);
     CHECK(ui.scrollOffset <= ui.scrollMax);
+    CHECK(ui.findScroll >= 0);
+    CHECK(!ui.findShown || ui.findScroll <= ui.findScrollMax);
+    CHECK(!ui.findShown || ui.screen == Screen::Book);
     CHECK((int)ui.screen >= 0 && (int)ui.screen <= 3);
     CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
     CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
@@ -155,6 +159,7 @@ static void Restart(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
     sqlite3* db = ui.db;
     ui = startState;
     ui.db = db;
@@ -173,11 +178,12 @@ static int Coordinate(InputReader* in, int extent)
 
 static const HitTable* TableOf(int which)
 {
-    switch (which % 5) {
+    switch (which % 6) {
     case 0: return &ui.navZones;
     case 1: return &ui.dayCells;
     case 2: return &ui.buttonZones;
     case 3: return &ui.fieldZones;
+    case 4: return &ui.toolZones;
     default: return &ui.rowZones;
     }
 }

@@ -187,3 +187,45 @@ int PlatformInspectBox(int question, int textId, char* firstButton, int size,
                        int* buttonWidth, int* buttonHeight, int* textPixels);
 // Tests: removes the toolkit's French texts again.
 void PlatformUnloadToolkitTranslations(void);
+
+// ---------------------------------------------------------------------------
+// Find and print (platform/typing.cpp, platform/print.cpp)
+// ---------------------------------------------------------------------------
+
+// Calls `changed` each time the user changes the text of the open edit box
+// (typing, deleting, pasting), while the box lives. The box is the handle
+// PlatformOpenEditBox gave; nothing happens for any other.
+void PlatformWatchEditBox(void* box, void (*changed)(void));
+// The width in canvas pixels that PlatformText gives the text on one line
+// with that font; 0 for an empty text, -1 when no font can be measured.
+int PlatformTextWidth(const char* text, int fontHeight, int fontWidth);
+
+// A printed document: pages of A4 laid out in points (1/72 inch), drawn with
+// the face of the screens. Either the system's print dialog chooses the
+// printer (pdfPath null) or the pages go to a PDF file with no printer at all.
+// owner: the window the dialog belongs to (ui.mainWindow), or null.
+// Results: 0 started, 1 the user cancelled the dialog, -1 failed (no printer
+// or file could be opened). Only one document is open at a time.
+int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner);
+// The printable page in points (the paper less the margins the printer needs).
+void PlatformPrintPageSize(int* width, int* height);
+// Starts the next page; 0, or -1 when the printer refused it.
+int PlatformNewPrintPage(void);
+// Text on one line, top-aligned at y, in points; align 0 left, 1 centre,
+// 2 right of the box (left, right). bold 1 for headings.
+void PlatformPrintText(const char* text, int left, int right, int y, int pointSize, int bold,
+                       int align, unsigned colour);
+// Width in points of the text in that font; works only between begin and end.
+int PlatformPrintTextWidth(const char* text, int pointSize, int bold);
+// Height of one line of that font, in points.
+int PlatformPrintLineHeight(int pointSize, int bold);
+void PlatformPrintLine(int x1, int y1, int x2, int y2, unsigned colour);
+// Finishes the document; 0 when it was written or handed to the printer.
+int PlatformEndPrint(void);
+// Tests and tools: the next print dialog is answered with "print to this PDF
+// file" without being shown (null: answered Cancel). Without a queued answer,
+// a dialog that nobody could see (offscreen platform) is answered Cancel.
+void PlatformQueuePrintAnswer(const char* pdfPath, int print);
+// Tools without a display: makes an application that can lay out and draw
+// text for a PDF (no window ever shown). Safe to call more than once.
+void EnsurePlatformPrintApp(int* argc, char** argv);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -22,6 +23,7 @@ void ResetGlobalState(void)
     FreeServiceCache();
     FreeTableCategoryCache();
     FreeReservationCache();
+    FreeFindIndex();
     ResetUiState();
     PlatformSetTextTable(0);
     PlatformResetBoxes();      // no answer queued by one test reaches the next

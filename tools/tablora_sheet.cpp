@@ -4,23 +4,31 @@
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --where
 //   tablora-sheet [--db FILE] --backup COPY
+//   tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]
+//   tablora-sheet [--db FILE] --find TEXT
 //
 // The book is found and opened exactly as the program finds and opens it (a
 // missing file is created and seeded, services named in the user's
 // language). --where prints the book's path and touches nothing; --backup
 // writes a checked copy of the book to COPY (for a scheduled job: the copy is
 // a consistent snapshot even while the program writes) and never creates the
-// book. The output is UTF-8; the sheet keeps its CR LF line ends. Exit
-// status: 0 done, 1 the store cannot be opened or the copy written, 2 a
-// malformed command line.
+// book. --pdf writes the printed sheet of the day as a PDF file, with no
+// display and no printer. --find prints the reservations that Find lists for
+// TEXT, upcoming ones first, one a line: date, service, covers, name, phone,
+// separated by tabs. The output is UTF-8; the sheet keeps its CR LF line
+// ends. Exit status: 0 done (also when nothing matches), 1 the store cannot
+// be opened or the copy or the PDF written, 2 a malformed command line.
 #include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
+#include "screens/book_tools.h"
+#include "screens/day_print.h"
 #include "screens/day_sheet.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <stdio.h>
@@ -28,7 +36,7 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | [--tables] [--month YYYY-MM] [YYYY-MM-DD]]\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --find TEXT | [--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
@@ -39,6 +47,8 @@ struct SheetRequest {
     unsigned month, year;
     int dateGiven;        // otherwise today
     unsigned day, dayMonth, dayYear;
+    const char* pdfPath;  // --pdf: write the printed sheet there
+    const char* findText; // --find: list the matches of this UTF-8 text
 };
 
 // Reads exactly `digits` decimal digits from text; -1 when they are not there.
@@ -96,6 +106,14 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->backupPath = argv[++i];
+        } else if (strcmp(arg, "--pdf") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->pdfPath = argv[++i];
+        } else if (strcmp(arg, "--find") == 0) {
+            if (i + 1 >= argc)
+                return 0;
+            request->findText = argv[++i];
         } else if (strcmp(arg, "--tables") == 0) {
             request->withTables = 1;
         } else if (strcmp(arg, "--month") == 0) {
@@ -116,6 +134,12 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
         (request->withTables || request->monthGiven || request->dateGiven ||
          (request->where && request->backupPath)))
         return 0;
+    // One kind of output at a time; --find takes no date, --pdf no tables.
+    int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
+                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0);
+    if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
+        (request->pdfPath && request->withTables))
+        return 0;
     return 1;
 }
 
@@ -132,7 +156,7 @@ static void WriteUtf8(FILE* stream, const char* text, size_t length)
     free(converted);
 }
 
-static int PrintDaySheet(const SheetRequest* request)
+static void SelectRequestedDay(const SheetRequest* request)
 {
     if (request->dateGiven) {
         ui.selDay = request->day;
@@ -141,6 +165,49 @@ static int PrintDaySheet(const SheetRequest* request)
     } else {
         PlatformToday(&ui.selDay, &ui.selMonth, &ui.selYear);
     }
+}
+
+static void PrintFailure(int textId, const char* path);
+
+static int WriteDayPdf(const SheetRequest* request)
+{
+    SelectRequestedDay(request);
+    if (PrintDaySheet(request->pdfPath, nullptr) == 0)
+        return 0;
+    PrintFailure(kTextPrintFailed, request->pdfPath);
+    return 1;
+}
+
+// The matches in Find's order: date, service, covers, name, phone.
+static int PrintMatches(const SheetRequest* request)
+{
+    char typed[kTextCapacity];
+    // A text that Windows-1252 cannot hold, or longer than a field, matches
+    // no stored name or phone.
+    if (PlatformUtf8ToCp1252(request->findText, typed, sizeof typed) < 0)
+        return 0;
+    unsigned day = 0, month = 0, year = 0;
+    PlatformToday(&day, &month, &year);
+    int count = FindReservations(typed, MakeDateKey(day, month, year));
+    if (count < 0)
+        return 1;
+    for (int k = 0; k < count; k++) {
+        const FindEntry* e = &FindIndex.entries[FindIndex.results[k]];
+        char service[kTextCapacity] = "";
+        GetServiceName(service, e->serviceId);
+        char line[4 * kTextCapacity];
+        snprintf(line, sizeof line, "%04d-%02d-%02d\t%s\t%d\t%s\t%s\n", e->dateKey / 10000,
+                 (e->dateKey / 100) % 100, e->dateKey % 100, service, e->covers,
+                 FindIndex.texts + e->nameAt, FindIndex.texts + e->phoneAt);
+        WriteUtf8(stdout, line, strlen(line));
+    }
+    FreeFindIndex();
+    return 0;
+}
+
+static int PrintDayText(const SheetRequest* request)
+{
+    SelectRequestedDay(request);
     char* text = nullptr;
     int length = 0;
     if (BuildDaySheet(request->withTables, &text, &length) != 0)
@@ -209,8 +276,12 @@ int main(int argc, char** argv)
     }
 
     // A terminal tool must run where no display can be reached, so it never
-    // makes a GUI application; the texts and the language are the same.
-    EnsurePlatformCoreApp(&argc, argv);
+    // makes a GUI application; the texts and the language are the same. The
+    // PDF needs fonts, which an application without windows also gives.
+    if (request.pdfPath)
+        EnsurePlatformPrintApp(&argc, argv);
+    else
+        EnsurePlatformCoreApp(&argc, argv);
     InitLanguage();
 
     char book[kBookPathCapacity];
@@ -243,8 +314,12 @@ int main(int argc, char** argv)
     int status = 0;
     if (request.monthGiven)
         PrintOccupancy(&request);
+    else if (request.pdfPath)
+        status = WriteDayPdf(&request);
+    else if (request.findText)
+        status = PrintMatches(&request);
     else
-        status = PrintDaySheet(&request);
+        status = PrintDayText(&request);
     fflush(stdout);
 
     CloseStore();

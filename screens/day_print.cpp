@@ -1,0 +1,317 @@
+// The day's sheet on paper. The layout runs twice over the same steps: once
+// to count the pages (nothing drawn) and once to draw them with "Page n / N"
+// at the foot of each. Sizes are points on an A4 page less its margins.
+#include "screens/day_print.h"
+
+#include "app/texts.h"
+#include "app/ui_state.h"
+#include "platform/platform.h"
+#include "screens/book_tools.h"
+#include "screens/day_list.h"
+#include "seating/calendar.h"
+#include "seating/seating.h"
+#include "store/store.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum {
+    kTitleSize = 22,
+    kHeadingSize = 15,
+    kColumnNameSize = 9,
+    kPartySize = 12,
+    kFooterSize = 9,
+    kMaxWrappedLines = 256,  // a 255-character text wraps to at most 255 lines
+    kColumns = 5,            // covers, name, phone, remark, tables
+};
+
+enum : unsigned {
+    kInk = 0x000000,
+    kHeadingInk = 0x800000,  // navy, as the captions on screen
+    kQuietInk = 0x606060,
+};
+
+// One pass of the layout over the pages.
+struct PrintPass {
+    int draw;          // 0: count pages only
+    int pageWidth, pageHeight;
+    int bodyBottom;    // where a party may end: above the page number
+    int page;          // pages begun so far
+    int pages;         // pages of the whole sheet (known in the drawing pass)
+    int y;             // the next free line, from the page's top
+    int failed;
+    int columnLeft[kColumns], columnRight[kColumns];
+    char title[kTextCapacity];
+};
+
+// ---------------------------------------------------------------------------
+// Wrapping
+// ---------------------------------------------------------------------------
+
+// Splits text into lines no wider than width, breaking after a blank where
+// one is near and inside a word only when the word alone is wider. Gives the
+// number of lines; starts[i] and lengths[i] say where each lies in text.
+static int WrapText(const char* text, int width, int size, int* starts, int* lengths)
+{
+    int count = 0;
+    int n = (int)strlen(text);
+    int at = 0;
+    char piece[kTextCapacity];
+    while (at < n && count < kMaxWrappedLines) {
+        // The longest piece from `at` that fits, at least one character: the
+        // width grows with the length, so it is found by halving.
+        int lo = 1, hi = n - at;
+        if (hi > (int)sizeof piece - 1)
+            hi = (int)sizeof piece - 1;
+        while (lo < hi) {
+            int len = lo + (hi - lo + 1) / 2;
+            memcpy(piece, text + at, (size_t)len);
+            piece[len] = 0;
+            if (PlatformPrintTextWidth(piece, size, 0) <= width)
+                lo = len;
+            else
+                hi = len - 1;
+        }
+        int fit = lo;
+        int len = fit;
+        if (at + fit < n && text[at + fit] != ' ') {
+            // Break after the last blank of the piece, when there is one.
+            for (int i = fit; i > 0; i--) {
+                if (text[at + i - 1] == ' ') {
+                    len = i;
+                    break;
+                }
+            }
+        }
+        starts[count] = at;
+        lengths[count] = len;
+        count++;
+        at += len;
+        while (at < n && text[at] == ' ')
+            at++;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+// ---------------------------------------------------------------------------
+
+static void DrawText(PrintPass* pass, const char* text, int left, int right, int y, int size, int bold,
+                     int align, unsigned colour)
+{
+    if (pass->draw)
+        PlatformPrintText(text, left, right, y, size, bold, align, colour);
+}
+
+static void DrawRule(PrintPass* pass, int y, unsigned colour)
+{
+    if (pass->draw)
+        PlatformPrintLine(0, y, pass->pageWidth, y, colour);
+}
+
+static void DrawPageNumber(PrintPass* pass)
+{
+    if (!pass->draw)
+        return;
+    char word[kTextCapacity], text[kTextCapacity + 32];
+    LoadText(kTextPage, word, sizeof word);
+    snprintf(text, sizeof text, "%s %d / %d", word, pass->page, pass->pages);
+    int lineH = PlatformPrintLineHeight(kFooterSize, 0);
+    PlatformPrintText(text, 0, pass->pageWidth, pass->pageHeight - lineH, kFooterSize, 0, 1, kQuietInk);
+}
+
+// Ends the page in progress (its number) and begins the next with the title.
+static void BeginPage(PrintPass* pass)
+{
+    if (pass->page > 0) {
+        DrawPageNumber(pass);
+        if (pass->draw && PlatformNewPrintPage() != 0)
+            pass->failed = 1;
+    }
+    pass->page++;
+    pass->y = 0;
+    DrawText(pass, pass->title, 0, pass->pageWidth, pass->y, kTitleSize, 1, 0, kInk);
+    pass->y += PlatformPrintLineHeight(kTitleSize, 1) + 4;
+    DrawRule(pass, pass->y, kInk);
+    pass->y += 8;
+}
+
+// The heading of a service and the names of the columns under it.
+static int HeadingHeight(void)
+{
+    return PlatformPrintLineHeight(kHeadingSize, 1) + 2 + PlatformPrintLineHeight(kColumnNameSize, 0) + 4;
+}
+
+static void DrawHeading(PrintPass* pass, const char* heading, int continued, int withColumns)
+{
+    char text[2 * kTextCapacity];
+    if (continued) {
+        char more[kTextCapacity];
+        LoadText(kTextContinued, more, sizeof more);
+        snprintf(text, sizeof text, "%s %s", heading, more);
+    } else {
+        snprintf(text, sizeof text, "%s", heading);
+    }
+    DrawText(pass, text, 0, pass->pageWidth, pass->y, kHeadingSize, 1, 0, kHeadingInk);
+    pass->y += PlatformPrintLineHeight(kHeadingSize, 1) + 2;
+    if (!withColumns) {
+        pass->y += 6;
+        return;
+    }
+    const int names[kColumns] = {141, 140, 142, 144, 148}; // People, Name, Phone, Rem, Tables
+    for (int c = 0; c < kColumns; c++) {
+        char name[kTextCapacity];
+        LoadText(names[c], name, sizeof name);
+        int align = c == 0 || c == kColumns - 1 ? 2 : 0;
+        DrawText(pass, name, pass->columnLeft[c], pass->columnRight[c], pass->y, kColumnNameSize, 0, align,
+                 kQuietInk);
+    }
+    pass->y += PlatformPrintLineHeight(kColumnNameSize, 0) + 2;
+    DrawRule(pass, pass->y, kQuietInk);
+    pass->y += 2;
+}
+
+// One party: each column's text wrapped in its column; the line is as tall
+// as its tallest column.
+static void DrawParty(PrintPass* pass, const char* heading, int covers, const char* name,
+                      const char* phone, const char* remark, const char* tables)
+{
+    char coversText[16];
+    snprintf(coversText, sizeof coversText, "%d", covers);
+    const char* texts[kColumns] = {coversText, name, phone, remark, tables};
+    static int starts[kColumns][kMaxWrappedLines], lengths[kColumns][kMaxWrappedLines];
+    int lines[kColumns];
+    int most = 1;
+    for (int c = 0; c < kColumns; c++) {
+        int width = pass->columnRight[c] - pass->columnLeft[c];
+        lines[c] = WrapText(texts[c], width > 0 ? width : 1, kPartySize, starts[c], lengths[c]);
+        if (lines[c] > most)
+            most = lines[c];
+    }
+    int lineH = PlatformPrintLineHeight(kPartySize, 0);
+    int height = most * lineH + 3;
+    if (pass->y + height > pass->bodyBottom) {
+        BeginPage(pass);
+        DrawHeading(pass, heading, 1, 1);
+    }
+    for (int c = 0; c < kColumns; c++) {
+        int align = c == 0 || c == kColumns - 1 ? 2 : 0;
+        for (int i = 0; i < lines[c]; i++) {
+            char piece[kTextCapacity];
+            memcpy(piece, texts[c] + starts[c][i], (size_t)lengths[c][i]);
+            piece[lengths[c][i]] = 0;
+            DrawText(pass, piece, pass->columnLeft[c], pass->columnRight[c], pass->y + i * lineH, kPartySize,
+                     0, align, kInk);
+        }
+    }
+    pass->y += height;
+}
+
+// The id that follows `id` in the service cache, or -1.
+static int NextCachedServiceId(int id)
+{
+    for (int i = 0; i + 1 < ServiceCache.count; i++)
+        if (ServiceCache.ids[i] == id)
+            return ServiceCache.ids[i + 1];
+    return -1;
+}
+
+static void LayOutService(PrintPass* pass, int serviceId)
+{
+    unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
+    int totalSeats = 0, freeSeats = 0, count = 0;
+    char* tableTexts = nullptr;
+    int seating = ComputeSeating(serviceId, day, month, year, &totalSeats, &freeSeats, &count, &tableTexts);
+    if (seating < 0) {
+        free(tableTexts);
+        return;
+    }
+    int first = FirstReservationOn(serviceId, (int)day, (int)month, (int)year);
+    char name[kTextCapacity] = "";
+    GetServiceName(name, serviceId);
+    char heading[kTextCapacity];
+    FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, totalSeats, freeSeats);
+
+    // A heading is never left alone at the foot of a page.
+    int lineH = PlatformPrintLineHeight(kPartySize, 0);
+    if (pass->y + HeadingHeight() + lineH + 3 > pass->bodyBottom)
+        BeginPage(pass);
+    DrawHeading(pass, heading, 0, first >= 0);
+
+    int k = 0;
+    for (int id = first; id >= 0; id = NextReservationOn(id, serviceId, (int)day, (int)month, (int)year), k++) {
+        char guest[kTextCapacity] = "", phone[kTextCapacity] = "", remark[kTextCapacity] = "";
+        if (GetReservationName(guest, id) != 0 || GetReservationPhone(phone, id) != 0 ||
+            GetReservationComment(remark, id) != 0)
+            continue;
+        int covers = CachedPeople(id);
+        if (covers < 1)
+            continue;
+        const char* tables = tableTexts && k < count ? tableTexts + (size_t)k * kTableTextSize : "";
+        DrawParty(pass, heading, covers, guest, phone, remark, tables);
+    }
+    free(tableTexts);
+    pass->y += 10;
+}
+
+static void LayOutSheet(PrintPass* pass)
+{
+    pass->page = 0;
+    pass->failed = 0;
+    int footer = PlatformPrintLineHeight(kFooterSize, 0) + 6;
+    pass->bodyBottom = pass->pageHeight - footer;
+    // Columns: covers, name, phone, remark (the widest), tables.
+    int w = pass->pageWidth;
+    int x = 0;
+    const int widths[kColumns] = {30, (w * 23) / 100, (w * 22) / 100, 0, (w * 9) / 100};
+    int remarkWidth = w - (widths[0] + widths[1] + widths[2] + widths[4]) - 4 * 10;
+    for (int c = 0; c < kColumns; c++) {
+        int width = c == 3 ? remarkWidth : widths[c];
+        pass->columnLeft[c] = x;
+        pass->columnRight[c] = x + width;
+        x += width + 10;
+    }
+    FormatDateCaption(pass->title, sizeof pass->title, ui.selDay, ui.selMonth, ui.selYear);
+    BeginPage(pass);
+    for (int id = LoadServiceCache(); id >= 0 && !pass->failed; id = NextCachedServiceId(id))
+        LayOutService(pass, id);
+    DrawPageNumber(pass);
+}
+
+int PrintDaySheet(const char* pdfPath, int* pages)
+{
+    char title[kTextCapacity];
+    FormatDateCaption(title, sizeof title, ui.selDay, ui.selMonth, ui.selYear);
+    int rc = PlatformBeginPrint(pdfPath, title, pdfPath ? nullptr : ui.mainWindow);
+    if (rc != 0)
+        return rc;
+    // The dialog has been answered; the layout may take a moment.
+    PlatformBeginWaitCursor();
+    PrintPass pass;
+    memset(&pass, 0, sizeof pass);
+    PlatformPrintPageSize(&pass.pageWidth, &pass.pageHeight);
+    pass.draw = 0;
+    LayOutSheet(&pass);
+    int total = pass.page;
+    pass.draw = 1;
+    pass.pages = total;
+    LayOutSheet(&pass);
+    int failed = pass.failed;
+    int ended = PlatformEndPrint();
+    PlatformEndWaitCursor();
+    if (ended != 0 || failed)
+        return -1;
+    if (pages)
+        *pages = total;
+    return 0;
+}
+
+void PrintShownDay(void)
+{
+    // No wait cursor: the print dialog comes first and waits for the user.
+    int rc = PrintDaySheet(nullptr, nullptr);
+    if (rc < 0)
+        PlatformErrorBox(kTextPrintFailed);
+}

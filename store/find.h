@@ -1,0 +1,69 @@
+// Finding a guest: every live reservation whose name holds the typed text, or
+// whose phone holds its digits, in the order a host wants them: upcoming ones
+// first (from today on, earliest first), then past ones (most recent first).
+//
+// Matching ignores case and accents over the letters of Windows-1252 ("lefevre"
+// finds "Lef\xE8vre", "LEF\xC8VRE" and "Lefevre"; "coeur" finds "C\x9Cur"), and
+// the digits of a phone match whatever spaces, dots or dashes stand between
+// them ("0612" finds "06 12 34").
+//
+// The index holds every live reservation once, folded and sorted by day, so
+// that each keystroke is one pass over memory with no statement run. It is
+// built from the store when a search begins and freed when it ends: nothing is
+// written while it lives. Results are positions in the index, in the index's
+// own heap block sized for every reservation, so no result is ever dropped.
+#pragma once
+
+enum {
+    kFoldedCapacity = 2 * 256,  // a folded text: a letter may become two ("\xC6" -> "ae")
+};
+
+struct FindEntry {
+    int id;          // reservation id
+    int dateKey;     // its day: year * 10000 + month * 100 + day
+    int serviceId;
+    int covers;
+    int nameAt;      // offset in texts of the name as stored (Windows-1252, NUL-ended)
+    int phoneAt;     // offset in texts of the phone as stored
+    int foldedAt;    // offset in keys of the folded name
+    int digitsAt;    // offset in keys of the phone's digits alone
+};
+
+struct FindIndexData {
+    int loaded;          // 1 once built (even with no entry); 0 after FreeFindIndex
+    int count;           // entries, sorted by dateKey, then service id, then id
+    FindEntry* entries;
+    char* texts;         // names and phones as stored, NUL-ended, one after another
+    char* keys;          // folded names and phone digits, NUL-ended, one after another
+    int* results;        // positions in entries of the last search's matches, in the order shown
+    int resultCount;     // entries of results in use
+};
+
+extern FindIndexData FindIndex;
+
+// Builds the index from every live reservation of the open store (ui.db),
+// replacing one built before. 0, or -1 when the store cannot be read or memory
+// runs out (the index is then empty and not loaded).
+int BuildFindIndex(void);
+// Releases the index and its results.
+void FreeFindIndex(void);
+
+// Folds a Windows-1252 text for matching: letters lose case and accent
+// ("\xC9" -> "e", "\xDF" -> "ss", "\x9C" -> "oe"), everything else is kept.
+// out gets at most outSize - 1 bytes and its terminator; returns its length.
+int FoldText(const char* text, char* out, int outSize);
+// Keeps only the digits 0..9 of a text; returns the length written.
+int PhoneDigits(const char* text, char* out, int outSize);
+
+// 1 when the reservation's name and phone match the typed text by the rules
+// above. Leading and trailing blanks of the text do not count; an empty text
+// matches nothing. Used by the search and by the tests of its rules.
+int TextMatches(const char* typed, const char* name, const char* phone);
+
+// Searches the index (built first when needed) for the typed text, with today
+// as year * 10000 + month * 100 + day. Fills FindIndex.results; returns the
+// number of matches, or -1 when the index cannot be built.
+int FindReservations(const char* typed, int todayKey);
+
+// year * 10000 + month * 100 + day.
+int MakeDateKey(unsigned day, unsigned month, unsigned year);

@@ -1,0 +1,134 @@
+// tablora-sheet --find and --pdf, run as a user runs them: the built binary,
+// a store file made by the test, its output and exit status. The tool reads
+// the real clock, so the days are far in the past and far ahead.
+#include "tests/seating/seating_fixture.h"
+#include "tests/screens/print_support.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+struct ToolRun {
+    int status;       // exit status, -1 when it did not exit normally
+    std::string out;  // standard output, bytes as written
+    std::string err;  // standard error
+};
+
+static std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+static bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// build/tablora-sheet, found from build/tests/<this test>.
+static std::string ToolPath()
+{
+    char self[PATH_MAX] = "";
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? (size_t)n : 0);
+    return path.substr(0, path.rfind('/')) + "/../tablora-sheet";
+}
+
+static std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class FindToolTest : public SeatingStoreTest {
+protected:
+    void SetUp() override
+    {
+        SeatingStoreTest::SetUp();
+        ASSERT_TRUE(FileExists(ToolPath())) << ToolPath();
+    }
+
+    // Runs the tool with the arguments under the given locale, the store closed
+    // meanwhile so that the tool is the file's only user.
+    ToolRun Run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8")
+    {
+        CloseStore();
+        std::string command = "env -u LANGUAGE LC_ALL=" + locale + " LANG=" + locale + " " + ShellQuote(ToolPath());
+        for (const std::string& arg : args)
+            command += " " + ShellQuote(arg);
+        command += " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err");
+        int raw = system(command.c_str());
+        ToolRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadWholeFile(dir + "/out");
+        run.err = ReadWholeFile(dir + "/err");
+        return run;
+    }
+
+    // Reopens the test's store after a run.
+    void Reopen() { ASSERT_EQ(OpenStoreAt(path.c_str()), 0); }
+};
+
+TEST_F(FindToolTest, FindPrintsMatchesUpcomingFirstThenPastOneALine)
+{
+    AddReservation(1, 2, "2001-05-02", "Lef\xE8vre", "06 12 34", "");
+    AddReservation(3, 4, "2090-03-01", "LEFEVRE", "", "");
+    AddReservation(2, 3, "2000-01-10", "lefevre jr", "01.02", "");
+    AddReservation(1, 6, "2090-01-02", "Lef\xE8vre", "06-12-99", "");
+    AddReservation(1, 6, "2090-01-03", "Martin", "", "");
+    ToolRun run = Run({"--db", path, "--find", "lef\xC3\xa8vre"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "2090-01-02\t12pm\t6\tLef\xC3\xA8vre\t06-12-99\n"
+              "2090-03-01\t7pm\t4\tLEFEVRE\t\n"
+              "2001-05-02\t12pm\t2\tLef\xC3\xA8vre\t06 12 34\n"
+              "2000-01-10\t1pm\t3\tlefevre jr\t01.02\n");
+    run = Run({"--db", path, "--find", "06 12"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(CountOf(run.out, "\n"), 2);
+}
+
+TEST_F(FindToolTest, FindWithoutMatchPrintsNothing)
+{
+    AddReservation(1, 2, "2001-05-02", "Martin");
+    for (const char* text : {"nobody", "", "\xE2\x98\x83"}) {
+        ToolRun run = Run({"--db", path, "--find", text});
+        EXPECT_EQ(run.status, 0) << text;
+        EXPECT_EQ(run.out, "") << text;
+    }
+    EXPECT_EQ(Run({"--db", path, "--find"}).status, 2);
+    EXPECT_EQ(Run({"--db", path, "--find", "a", "2024-01-01"}).status, 2);
+}
+
+TEST_F(FindToolTest, PdfWritesThePrintedSheetInTheUsersLanguage)
+{
+    AddReservation(1, 2, "2024-03-14", "Zo\xE9", "0612", "caf\xE9");
+    std::string pdf = dir + "/day.pdf";
+    ToolRun run = Run({"--db", path, "--pdf", pdf, "2024-03-14"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("14 March 2024"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zo\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 / 1"), std::string::npos) << text;
+    run = Run({"--db", path, "--pdf", pdf, "2024-03-14"}, "fr_FR.UTF-8");
+    EXPECT_EQ(run.status, 0) << run.err;
+    text = PdfText(pdf);
+    EXPECT_NE(text.find("14 Mars 2024"), std::string::npos) << text;
+    EXPECT_NE(text.find("Couv"), std::string::npos) << text;
+    // A file that cannot be written: status 1 and a message.
+    run = Run({"--db", path, "--pdf", dir + "/none/x.pdf", "2024-03-14"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("could not be printed"), std::string::npos) << run.err;
+    EXPECT_EQ(Run({"--db", path, "--pdf"}).status, 2);
+}

@@ -1,0 +1,258 @@
+// Finding a guest: the matching rules (case, accents of every Windows-1252
+// letter, phone separators, blanks, the longest names), the order of the
+// results around today, and the index read from a real store file.
+#include "tests/test_support.h"
+
+#include "app/ui_state.h"
+#include "store/find.h"
+#include "store/store.h"
+
+#include <sqlite3.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MatchCase {
+    const char* typed;
+    const char* name;
+    const char* phone;
+    int matches;
+};
+
+// Windows-1252 bytes are written as escapes: \xE8 e grave, \xC8 E grave.
+const MatchCase kMatchCases[] = {
+    // Case and accents, both ways.
+    {"lefevre", "Lef\xE8vre", "", 1},
+    {"lefevre", "LEF\xC8VRE", "", 1},
+    {"lefevre", "Lefevre", "", 1},
+    {"LEF\xC8VRE", "lefevre", "", 1},
+    {"l\xE9" "f", "Lefevre", "", 1},
+    {"fevr", "Lef\xE8vre", "", 1},
+    {"lefebvre", "Lef\xE8vre", "", 0},
+    // Ligatures and sharp s as people type them.
+    {"coeur", "C\x9Cur", "", 1},
+    {"C\x8C" "UR", "coeur", "", 1},
+    {"strasse", "Stra\xDF" "e", "", 1},
+    {"laetitia", "L\xE6titia", "", 1},
+    // Phone digits, whatever stands between them.
+    {"0612", "Martin", "06 12 34", 1},
+    {"0612", "Martin", "06.12.34", 1},
+    {"0612", "Martin", "06-12-34", 1},
+    {"06 12", "Martin", "0612345678", 1},
+    {"06.12", "Martin", "06 12 34", 1},
+    {"1234", "Martin", "06 12 34", 1},
+    {"0613", "Martin", "06 12 34", 0},
+    {"+33 6", "Martin", "+33 6 12", 1},
+    // Digits mixed with letters are a name, not a phone.
+    {"06a", "Martin", "06 12 34", 0},
+    {"table 4", "Martin table 4", "", 1},
+    // Blanks around the text do not count; inside they do.
+    {"  martin ", "Martin", "", 1},
+    {"mar tin", "Martin", "", 0},
+    // An empty or blank text matches nothing.
+    {"", "Martin", "06 12", 0},
+    {"   ", "Martin", "06 12", 0},
+    // A phone's letters are not searched, nor a name's digits as a phone.
+    {"paul", "Martin", "ask for Paul", 0},
+};
+
+TEST(FindMatching, RulesOfCaseAccentsAndPhones)
+{
+    for (const MatchCase& c : kMatchCases)
+        EXPECT_EQ(TextMatches(c.typed, c.name, c.phone), c.matches)
+            << "'" << c.typed << "' in '" << c.name << "' / '" << c.phone << "'";
+}
+
+// Every letter of Windows-1252 and what it is found by.
+struct LetterCase {
+    unsigned char letter;
+    const char* plain;  // typed without accent, lower case
+};
+
+const LetterCase kLetters[] = {
+    {0x83, "f"},  {0x8A, "s"},  {0x8C, "oe"}, {0x8E, "z"},  {0x9A, "s"},  {0x9C, "oe"},
+    {0x9E, "z"},  {0x9F, "y"},  {0xAA, "a"},  {0xBA, "o"},  {0xC0, "a"},  {0xC1, "a"},
+    {0xC2, "a"},  {0xC3, "a"},  {0xC4, "a"},  {0xC5, "a"},  {0xC6, "ae"}, {0xC7, "c"},
+    {0xC8, "e"},  {0xC9, "e"},  {0xCA, "e"},  {0xCB, "e"},  {0xCC, "i"},  {0xCD, "i"},
+    {0xCE, "i"},  {0xCF, "i"},  {0xD0, "d"},  {0xD1, "n"},  {0xD2, "o"},  {0xD3, "o"},
+    {0xD4, "o"},  {0xD5, "o"},  {0xD6, "o"},  {0xD8, "o"},  {0xD9, "u"},  {0xDA, "u"},
+    {0xDB, "u"},  {0xDC, "u"},  {0xDD, "y"},  {0xDE, "th"}, {0xDF, "ss"}, {0xE0, "a"},
+    {0xE1, "a"},  {0xE2, "a"},  {0xE3, "a"},  {0xE4, "a"},  {0xE5, "a"},  {0xE6, "ae"},
+    {0xE7, "c"},  {0xE8, "e"},  {0xE9, "e"},  {0xEA, "e"},  {0xEB, "e"},  {0xEC, "i"},
+    {0xED, "i"},  {0xEE, "i"},  {0xEF, "i"},  {0xF0, "d"},  {0xF1, "n"},  {0xF2, "o"},
+    {0xF3, "o"},  {0xF4, "o"},  {0xF5, "o"},  {0xF6, "o"},  {0xF8, "o"},  {0xF9, "u"},
+    {0xFA, "u"},  {0xFB, "u"},  {0xFC, "u"},  {0xFD, "y"},  {0xFE, "th"}, {0xFF, "y"},
+};
+
+TEST(FindMatching, EveryLetterIsFoundWithAndWithoutItsAccent)
+{
+    for (const LetterCase& c : kLetters) {
+        std::string name = std::string("x") + (char)c.letter + "y";
+        std::string plain = std::string("x") + c.plain + "y";
+        std::string upperPlain = plain;
+        for (char& ch : upperPlain)
+            ch = (char)toupper((unsigned char)ch);
+        std::string letterAlone(1, (char)c.letter);
+        EXPECT_TRUE(TextMatches(plain.c_str(), name.c_str(), "")) << std::hex << (int)c.letter;
+        EXPECT_TRUE(TextMatches(upperPlain.c_str(), name.c_str(), "")) << std::hex << (int)c.letter;
+        EXPECT_TRUE(TextMatches(letterAlone.c_str(), plain.c_str(), "")) << std::hex << (int)c.letter;
+        EXPECT_TRUE(TextMatches(name.c_str(), name.c_str(), "")) << std::hex << (int)c.letter;
+    }
+    // Upper and lower case of each accented letter find each other.
+    const unsigned char pairs[][2] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF}};
+    for (const auto& p : pairs) {
+        std::string upper(1, (char)p[0]), lower(1, (char)p[1]);
+        EXPECT_TRUE(TextMatches(upper.c_str(), lower.c_str(), "")) << std::hex << (int)p[0];
+        EXPECT_TRUE(TextMatches(lower.c_str(), upper.c_str(), "")) << std::hex << (int)p[1];
+    }
+    for (unsigned u = 0xC0; u <= 0xDE; u++) {
+        if (u == 0xD7)
+            continue;  // the multiplication sign is no letter
+        std::string upper(1, (char)u), lower(1, (char)(u + 0x20));
+        EXPECT_TRUE(TextMatches(upper.c_str(), lower.c_str(), "")) << std::hex << u;
+        EXPECT_TRUE(TextMatches(lower.c_str(), upper.c_str(), "")) << std::hex << u;
+    }
+    // Signs that are no letters stay themselves.
+    EXPECT_FALSE(TextMatches("x", "\xD7", ""));
+    EXPECT_FALSE(TextMatches("\xF7", "x", ""));
+}
+
+TEST(FindMatching, LongestNamesAndTextsFoldWhole)
+{
+    // 255 accented letters fold to 255 plain ones, and 255 ligatures to 510.
+    std::string accented(255, '\xE9'), plain(255, 'e');
+    EXPECT_TRUE(TextMatches(plain.c_str(), accented.c_str(), ""));
+    std::string ligatures(255, '\x9C');
+    std::string tail = "oe";
+    EXPECT_TRUE(TextMatches(tail.c_str(), (ligatures.substr(0, 254) + "Z").c_str(), ""));
+    EXPECT_TRUE(TextMatches((std::string(254, 'a') + "Z").c_str(), (std::string(254, 'A') + "z").c_str(), ""));
+    char folded[kFoldedCapacity];
+    EXPECT_EQ(FoldText(ligatures.c_str(), folded, sizeof folded), 510);
+    // A buffer too small is filled and ended, never passed.
+    char small[4];
+    EXPECT_EQ(FoldText("\xC6\xC6\xC6", small, sizeof small), 2);
+    EXPECT_STREQ(small, "ae");
+    char digits[4];
+    EXPECT_EQ(PhoneDigits("06 12 34", digits, sizeof digits), 3);
+    EXPECT_STREQ(digits, "061");
+}
+
+// ---------------------------------------------------------------------------
+// The index over a store
+// ---------------------------------------------------------------------------
+
+class FindStoreTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_EQ(OpenFreshStore(0), 0);
+        Sql("UPDATE RESERVATIONS SET deleted=1");
+    }
+
+    int Book(const char* name, const char* phone, unsigned day, unsigned month, unsigned year, int service = 1,
+             int deleted = 0)
+    {
+        char sql[1024];
+        snprintf(sql, sizeof sql,
+                 "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+                 "values('%s',2,'%s','',%d,'%04u-%02u-%02u 00:00:00',DATETIME('NOW'),DATETIME('NOW'),%d)",
+                 name, phone, service, year, month, day, deleted);
+        Sql(sql);
+        return (int)sqlite3_last_insert_rowid(ui.db);
+    }
+
+    std::vector<int> Found(const char* typed, int todayKey)
+    {
+        std::vector<int> ids;
+        int n = FindReservations(typed, todayKey);
+        for (int k = 0; k < n; k++)
+            ids.push_back(FindIndex.entries[FindIndex.results[k]].id);
+        return ids;
+    }
+};
+
+TEST_F(FindStoreTest, UpcomingFirstEarliestFirstThenPastMostRecentFirst)
+{
+    int past1 = Book("Dupont", "", 2, 3, 2024);
+    int future2 = Book("Dupont", "", 20, 4, 2024);
+    int todayLate = Book("Dupont", "", 14, 3, 2024, 3);
+    int past2 = Book("Dupont", "", 10, 1, 2023);
+    int future1 = Book("Dupont", "", 15, 3, 2024);
+    int todayEarly = Book("Dupont", "", 14, 3, 2024, 1);
+    int yesterday = Book("Dupont", "", 13, 3, 2024);
+    Book("Dupont", "", 16, 3, 2024, 1, 1);  // deleted: never found
+    Book("Durand", "", 16, 3, 2024);        // another guest
+    BuildFindIndex();
+    std::vector<int> want = {todayEarly, todayLate, future1, future2, yesterday, past1, past2};
+    EXPECT_EQ(Found("dupont", MakeDateKey(14, 3, 2024)), want);
+}
+
+TEST_F(FindStoreTest, TheClockDecidesWhatIsUpcoming)
+{
+    int a = Book("Roux", "", 10, 3, 2024);
+    int b = Book("Roux", "", 20, 3, 2024);
+    int c = Book("Roux", "", 30, 3, 2024);
+    BuildFindIndex();
+    // Today before, between, on and after the three days.
+    EXPECT_EQ(Found("roux", MakeDateKey(1, 1, 2024)), (std::vector<int>{a, b, c}));
+    EXPECT_EQ(Found("roux", MakeDateKey(15, 3, 2024)), (std::vector<int>{b, c, a}));
+    EXPECT_EQ(Found("roux", MakeDateKey(20, 3, 2024)), (std::vector<int>{b, c, a}));
+    EXPECT_EQ(Found("roux", MakeDateKey(1, 4, 2024)), (std::vector<int>{c, b, a}));
+    // The same day in two services: the service order holds both ways.
+    int early = Book("Roux", "", 5, 3, 2024, 1);
+    int late = Book("Roux", "", 5, 3, 2024, 2);
+    BuildFindIndex();
+    EXPECT_EQ(Found("roux", MakeDateKey(1, 4, 2024)), (std::vector<int>{c, b, a, early, late}));
+}
+
+TEST_F(FindStoreTest, IndexKeepsTextsAsStoredAndFindsByPhone)
+{
+    int id = Book("Lef\xE8vre", "06 12 34 56 78", 14, 3, 2024);
+    Book("Martin", "07 00 00 00 00", 14, 3, 2024);
+    ASSERT_EQ(BuildFindIndex(), 0);
+    EXPECT_EQ(FindIndex.count, 2);
+    ASSERT_EQ(Found("0612", MakeDateKey(14, 3, 2024)), std::vector<int>{id});
+    const FindEntry* e = &FindIndex.entries[FindIndex.results[0]];
+    EXPECT_STREQ(FindIndex.texts + e->nameAt, "Lef\xE8vre");
+    EXPECT_STREQ(FindIndex.texts + e->phoneAt, "06 12 34 56 78");
+    EXPECT_EQ(e->covers, 2);
+    EXPECT_EQ(e->serviceId, 1);
+    EXPECT_EQ(e->dateKey, 20240314);
+    EXPECT_EQ(Found("LEFEVRE", 0), std::vector<int>{id});
+    EXPECT_EQ(Found("", 0).size(), 0u);
+    EXPECT_EQ(Found("nobody", 0).size(), 0u);
+}
+
+TEST_F(FindStoreTest, EveryMatchIsKeptWhenAllMatch)
+{
+    Sql("BEGIN");
+    for (int i = 0; i < 3000; i++)
+        Book("Garcia", "", 1 + i % 28, 1 + (i / 28) % 12, 2020 + i % 7);
+    Sql("COMMIT");
+    EXPECT_EQ(FindReservations("garc", MakeDateKey(14, 3, 2024)), 3000);
+    // The search builds the index itself, and a freed index is built again.
+    FreeFindIndex();
+    EXPECT_EQ(FindReservations("a", MakeDateKey(14, 3, 2024)), 3000);
+}
+
+TEST_F(FindStoreTest, AStoreWithoutReservationsGivesAnEmptyIndex)
+{
+    // Every row deleted: nothing to sort (UBSan once stopped here on a null block).
+    ASSERT_EQ(BuildFindIndex(), 0);
+    EXPECT_EQ(FindIndex.loaded, 1);
+    EXPECT_EQ(FindIndex.count, 0);
+    EXPECT_EQ(FindReservations("a", MakeDateKey(14, 3, 2024)), 0);
+}
+
+TEST_F(FindStoreTest, NoStoreGivesNoIndex)
+{
+    CloseStore();
+    EXPECT_EQ(BuildFindIndex(), -1);
+    EXPECT_EQ(FindIndex.loaded, 0);
+    EXPECT_EQ(FindReservations("a", 0), -1);
+}
+
+}  // namespace
