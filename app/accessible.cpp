@@ -5,6 +5,7 @@
 // button its label.
 #include "app/accessible.h"
 
+#include "app/find.h"
 #include "app/keys.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
@@ -12,6 +13,8 @@
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
+#include "screens/book_tools.h"
+#include "store/find.h"
 #include "store/store.h"
 
 #include <stdarg.h>
@@ -169,21 +172,45 @@ static void DescribeSettingsRow(char* buf, int id)
     }
 }
 
+// A result of Find: "14 March 2024, 12pm, 2 covers, Alice, 0601", what its
+// row shows.
+static void DescribeFoundRow(char* buf, int id)
+{
+    for (int k = 0; k < FindIndex.resultCount; k++) {
+        const FindEntry* e = &FindIndex.entries[FindIndex.results[k]];
+        if (e->id != id)
+            continue;
+        unsigned key = (unsigned)e->dateKey;
+        char caption[kTextCapacity], service[kTextCapacity], covers[kTextCapacity];
+        FormatDateCaption(caption, sizeof caption, key % 100u, (key / 100u) % 100u, key / 10000u);
+        service[0] = 0;
+        GetServiceName(service, e->serviceId);
+        LoadText(kTextCovers, covers, sizeof covers);
+        FormatText(buf, "%s, %s, %d %s, %s", caption, service, e->covers, covers, FindIndex.texts + e->nameAt);
+        if (FindIndex.texts[e->phoneAt])
+            AppendPart(buf, FindIndex.texts + e->phoneAt);
+        return;
+    }
+}
+
 static void DescribeRows(PlatformAccessibleItem* items, int* n, int capacity)
 {
     static char names[kRowZonesCapacity][kAccessibleTextSize];
     int rows = ui.rowZones.count < ui.rowZones.capacity ? ui.rowZones.count : ui.rowZones.capacity;
     for (int i = 0; i < rows; i++)
         names[i][0] = 0;
-    if (ui.screen == Screen::Book)
+    int found = FindScreenShown();
+    if (ui.screen == Screen::Book && !found)
         DescribeDayListRows(names);
     for (int i = 0; i < rows; i++) {
         const HitZone* zone = &ui.rowZones.zones[i];
-        int heading = ui.screen == Screen::Book && zone->payload < 0;
+        int heading = ui.screen == Screen::Book && !found && zone->payload < 0;
         PlatformAccessibleItem* item = AddItem(items, n, capacity, heading ? kAccessibleHeading : kAccessibleRow, zone);
         if (!item)
             return;
-        if (ui.screen == Screen::Book)
+        if (found)
+            DescribeFoundRow(item->name, zone->payload);
+        else if (ui.screen == Screen::Book)
             FormatText(item->name, "%s", names[i]);
         else
             DescribeSettingsRow(item->name, zone->payload);
@@ -204,6 +231,7 @@ static void DescribeField(PlatformAccessibleItem* item, int id)
     case kFieldPhone: text = ui.phoneText; break;
     case kFieldComment: text = ui.commentText; break;
     case kFieldService: text = ui.serviceNameText; break;
+    case kCmdFind: text = ui.findText; break;
     case kFieldPeople:
         isNumber = 1;
         if (ui.screen == Screen::Tables) {
@@ -228,11 +256,11 @@ static void DescribeField(PlatformAccessibleItem* item, int id)
         FormatText(item->value, "%s", text);
 }
 
-// The label a button shows: on the settings menu and lists the Cancel button
-// reads "Back", and the lists' "+" is named for what it does.
+// The label a button shows: on the Find screen, the settings menu and lists
+// the Cancel button reads "Back", and the lists' "+" is named for what it does.
 static int ButtonLabel(int id)
 {
-    int listShown = ui.screen == Screen::SettingsMenu ||
+    int listShown = FindScreenShown() || ui.screen == Screen::SettingsMenu ||
                     (ui.screen == Screen::Tables && ui.editTableId == kNothingEdited) ||
                     (ui.screen == Screen::Services && ui.editServiceId == kNothingEdited);
     if (id == kCmdCancel && listShown)
@@ -254,7 +282,8 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
 {
     int n = 0;
     gFocusedZone = FindFocusedZone();
-    if (ui.screen == Screen::Book) {
+    int book = ui.screen == Screen::Book && !FindScreenShown();
+    if (book) {
         for (int i = 0; i < ui.dayCells.count && i < ui.dayCells.capacity; i++) {
             const HitZone* zone = &ui.dayCells.zones[i];
             PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleDay, zone);
@@ -265,8 +294,6 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
                              zone->date.year == ui.selYear;
         }
     }
-    if (RowsArePainted())
-        DescribeRows(items, &n, capacity);
     if (FieldsArePainted()) {
         for (int i = 0; i < ui.fieldZones.count && i < ui.fieldZones.capacity; i++) {
             PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleTextField, &ui.fieldZones.zones[i]);
@@ -275,6 +302,8 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
             DescribeField(item, ui.fieldZones.zones[i].payload);
         }
     }
+    if (RowsArePainted())
+        DescribeRows(items, &n, capacity);
     for (int i = 0; i < ui.buttonZones.count && i < ui.buttonZones.capacity; i++) {
         const HitZone* zone = &ui.buttonZones.zones[i];
         PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleButton, zone);
@@ -282,7 +311,14 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
             return n;
         LoadText(ButtonLabel(zone->payload), item->name, sizeof item->name);
     }
-    if (ui.screen == Screen::Book) {
+    if (book) {
+        for (int i = 0; i < ui.toolZones.count && i < ui.toolZones.capacity; i++) {
+            const HitZone* zone = &ui.toolZones.zones[i];
+            PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleButton, zone);
+            if (!item)
+                return n;
+            LoadText(zone->payload, item->name, sizeof item->name);
+        }
         for (int i = 0; i < ui.navZones.count && i < ui.navZones.capacity; i++) {
             const HitZone* zone = &ui.navZones.zones[i];
             PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleButton, zone);

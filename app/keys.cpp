@@ -13,13 +13,16 @@
 #include "app/keys.h"
 
 #include "app/clicks.h"
+#include "app/find.h"
 #include "platform/framework.h"
+#include "screens/book_tools.h"
 #include "screens/widgets.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 
 enum {
-    kFocusStopsCapacity = kNavZonesCapacity + 1 + 1 + kFieldZonesCapacity + kButtonZonesCapacity,
+    kFocusStopsCapacity = kNavZonesCapacity + 1 + 1 + kFieldZonesCapacity + kButtonZonesCapacity +
+                          kToolZonesCapacity,
     kFocusPenWidth = 3,
     kFocusInset = 2,      // pixels between an item's edge and the cursor inside it
     kRowMargin = 2,       // pixels kept between a focused row and the list's bottom edge
@@ -65,6 +68,8 @@ static const HitZone* FindZoneByPayload(const HitTable* table, int payload)
 
 int FieldsArePainted(void)
 {
+    if (FindScreenShown())
+        return 1;
     switch (ui.screen) {
     case Screen::Book: return ui.panel != Panel::DayList;
     case Screen::Tables: return ui.editTableId != kNothingEdited;
@@ -76,6 +81,9 @@ int FieldsArePainted(void)
 
 int RowsArePainted(void)
 {
+    // The Find screen's rows are its results, and always react.
+    if (FindScreenShown())
+        return 1;
     switch (ui.screen) {
     case Screen::Book: return ui.panel == Panel::DayList && RowsReact();
     case Screen::Tables:
@@ -107,8 +115,18 @@ static int AddTableStops(FocusStop* stops, int n, FocusKind kind, const HitTable
 static int ListFocusStops(FocusStop* stops)
 {
     int n = 0;
-    if (ui.screen == Screen::Book && ui.dayCells.count > 0)
+    int book = ui.screen == Screen::Book && !FindScreenShown();
+    if (book && ui.dayCells.count > 0)
         n = AddStop(stops, n, FocusKind::Calendar, 0, FindSelectedDayCell());
+    // Find's field comes before its results; elsewhere rows and fields are
+    // never painted together.
+    if (FieldsArePainted())
+        n = AddTableStops(stops, n, FocusKind::Field, &ui.fieldZones);
+    // Find records no zone for its field while the edit box lies over it; the
+    // box still has its place in the order.
+    if (FindScreenShown() && ui.inlineEditor.editWindow && ui.inlineEditor.editTarget == ui.findText &&
+        !FindZoneByPayload(&ui.fieldZones, kCmdFind))
+        n = AddStop(stops, n, FocusKind::Field, kCmdFind, nullptr);
     if (RowsArePainted() && ui.rowZones.count > 0) {
         const HitZone* row = nullptr;
         if (ui.focusKind == (int)FocusKind::Row)
@@ -117,11 +135,11 @@ static int ListFocusStops(FocusStop* stops)
             row = &ui.rowZones.zones[0];
         n = AddStop(stops, n, FocusKind::Row, row->payload, row);
     }
-    if (FieldsArePainted())
-        n = AddTableStops(stops, n, FocusKind::Field, &ui.fieldZones);
     n = AddTableStops(stops, n, FocusKind::Button, &ui.buttonZones);
-    if (ui.screen == Screen::Book)
+    if (book) {
+        n = AddTableStops(stops, n, FocusKind::Tool, &ui.toolZones);
         n = AddTableStops(stops, n, FocusKind::Navigation, &ui.navZones);
+    }
     return n;
 }
 
@@ -159,6 +177,8 @@ static int FieldOfOpenEditor(void)
         return kFieldPhone;
     if (ed->editTarget == ui.commentText)
         return kFieldComment;
+    if (ed->editTarget == ui.findText)
+        return kCmdFind;
     return 0;
 }
 
@@ -288,30 +308,38 @@ static int DoCalendarKey(int key)
 // [SECTION] Row keys
 // ===========================================================================
 
-// Scrolls the day list so that the row lies whole inside its visible part:
-// below the caption (no row is taller than the caption's gap above the
-// region's top) and a little above the bottom edge, so that the next row is
-// painted and recorded too.
+// Scrolls the list (the day list, or Find's results) so that the row lies
+// whole inside its visible part: below the caption (no row is taller than the
+// caption's gap above the region's top) and a little above the bottom edge,
+// so that the next row is painted and recorded too.
 static void ScrollRowIntoView(const HitZone* row)
 {
-    if (ui.screen != Screen::Book)
+    int* offset = &ui.scrollOffset;
+    int max = ui.scrollMax;
+    const RectLTRB* region = &ui.dragRegion;
+    if (FindScreenShown()) {
+        offset = &ui.findScroll;
+        max = ui.findScrollMax;
+        region = &ui.findDragRegion;
+    } else if (ui.screen != Screen::Book) {
         return;
+    }
     int tallest = 0;
     for (int i = 0; i < ui.rowZones.count && i < ui.rowZones.capacity; i++) {
         int h = ui.rowZones.zones[i].bottom - ui.rowZones.zones[i].top;
         if (h > tallest)
             tallest = h;
     }
-    int visibleTop = ui.dragRegion.top + tallest;
-    int visibleBottom = ui.dragRegion.bottom - kRowMargin;
+    int visibleTop = region->top + tallest;
+    int visibleBottom = region->bottom - kRowMargin;
     if (row->bottom > visibleBottom)
-        ui.scrollOffset += row->bottom - visibleBottom;
+        *offset += row->bottom - visibleBottom;
     else if (row->top < visibleTop)
-        ui.scrollOffset -= visibleTop - row->top;
-    if (ui.scrollOffset > ui.scrollMax)
-        ui.scrollOffset = ui.scrollMax;
-    if (ui.scrollOffset < 0)
-        ui.scrollOffset = 0;
+        *offset -= visibleTop - row->top;
+    if (*offset > max)
+        *offset = max;
+    if (*offset < 0)
+        *offset = 0;
 }
 
 static void MoveRowFocus(int step)
@@ -334,6 +362,13 @@ static void MoveRowFocus(int step)
 // focus to its first field.
 static void PressRow(int id)
 {
+    if (FindScreenShown()) {
+        // A result: its day in the calendar, the reservation in the editor.
+        ShowFoundReservation(id);
+        if (!FindScreenShown())
+            FocusOn(FocusKind::Field, kFieldName);
+        return;
+    }
     if (!RowsReact())
         return;
     DoRow(id);
@@ -347,7 +382,20 @@ static void PressRow(int id)
 
 int IsTextFieldId(int id)
 {
-    return id == kFieldName || id == kFieldPhone || id == kFieldComment;
+    return id == kFieldName || id == kFieldPhone || id == kFieldComment || id == kCmdFind;
+}
+
+// Opens a text field's edit box as a click on it does.
+static void OpenTextField(const HitZone* zone)
+{
+    if (!zone)
+        return; // its box is open already
+    if (FindScreenShown()) {
+        // Find's own click handling opens its box and follows the typing.
+        HandleClick((zone->left + zone->right) / 2, (zone->top + zone->bottom) / 2);
+        return;
+    }
+    DoField(zone, zone->left);
 }
 
 // A column of the zone that lies in that part of a spinner field, as the
@@ -367,13 +415,15 @@ static void PressField(const HitZone* zone)
 {
     int id = zone->payload;
     if (IsTextFieldId(id))
-        DoField(zone, zone->left);
+        OpenTextField(zone);
     else if (id == kFieldPeople && ui.screen == Screen::Book)
         DoField(zone, ColumnOfSpinnerPart(zone, SpinnerPart::Value));
 }
 
 static int DoFieldKey(const HitZone* zone, int key)
 {
+    if (!zone)
+        return 0;
     int id = zone->payload;
     if (key == kKeyEnter || key == kKeySpace) {
         PressField(zone);
@@ -413,7 +463,7 @@ static void MoveFocus(int step)
     if (stops[i].kind == FocusKind::Row)
         ScrollRowIntoView(stops[i].zone);
     if (stops[i].kind == FocusKind::Field && IsTextFieldId(stops[i].payload))
-        DoField(stops[i].zone, stops[i].zone->left);
+        OpenTextField(stops[i].zone);
 }
 
 // What a press of a button or hot spot changed beyond itself: the focus
@@ -423,17 +473,18 @@ struct ScreenShape {
     Screen screen;
     Panel panel;
     int editTableId, editServiceId;
+    int findShown;
 };
 
 static ScreenShape CurrentShape(void)
 {
-    return ScreenShape{ui.screen, ui.panel, ui.editTableId, ui.editServiceId};
+    return ScreenShape{ui.screen, ui.panel, ui.editTableId, ui.editServiceId, FindScreenShown()};
 }
 
 static int SameShape(const ScreenShape& a, const ScreenShape& b)
 {
     return a.screen == b.screen && a.panel == b.panel && a.editTableId == b.editTableId &&
-           a.editServiceId == b.editServiceId;
+           a.editServiceId == b.editServiceId && a.findShown == b.findShown;
 }
 
 static void PressStop(const FocusStop* stop)
@@ -441,7 +492,14 @@ static void PressStop(const FocusStop* stop)
     ScreenShape before = CurrentShape();
     switch (stop->kind) {
     case FocusKind::Button:
-        DoButton(stop->payload);
+        // The Find screen's one button is Back.
+        if (FindScreenShown())
+            CloseFindScreen();
+        else
+            DoButton(stop->payload);
+        break;
+    case FocusKind::Tool:
+        DoBookTool(stop->payload);
         break;
     case FocusKind::Navigation:
         DoNavigation(stop->payload);
@@ -453,12 +511,31 @@ static void PressStop(const FocusStop* stop)
         FocusOn(FocusKind::None, 0);
 }
 
+// Find and Print from the keyboard, while the book screen offers them.
+static int PressTool(int id)
+{
+    for (int i = 0; i < ui.toolZones.count && i < ui.toolZones.capacity; i++) {
+        if (ui.toolZones.zones[i].payload != id)
+            continue;
+        if (ui.screen != Screen::Book || FindScreenShown())
+            return 0;
+        FocusStop stop = {FocusKind::Tool, id, &ui.toolZones.zones[i]};
+        PressStop(&stop);
+        return 1;
+    }
+    return 0;
+}
+
 static int DoShortcut(int key)
 {
     switch (key) {
     case kKeyC:
         DoButton(kCmdCopy);
         return 1;
+    case kKeyF:
+        return PressTool(kCmdFind);
+    case kKeyP:
+        return PressTool(kCmdPrint);
     default:
         return 0;
     }
@@ -483,12 +560,18 @@ int HandleKey(int key, int modifiers)
         CloseInlineEditor();
         return 1;
     }
-    if (key == kKeyEscape)
-        return 0;
+    if (key == kKeyEscape) {
+        // Out of the Find screen, as its Back does.
+        if (!FindScreenShown())
+            return 0;
+        CloseFindScreen();
+        FocusOn(FocusKind::None, 0);
+        return 1;
+    }
     if (modifiers & kKeyControl)
         return DoShortcut(key);
 
-    if (ui.screen == Screen::Book) {
+    if (ui.screen == Screen::Book && !FindScreenShown()) {
         switch (key) {
         case kKeyPageUp: MoveSelectedMonth(-1); return 1;
         case kKeyPageDown: MoveSelectedMonth(+1); return 1;
@@ -531,6 +614,7 @@ int HandleKey(int key, int modifiers)
     case FocusKind::Field:
         return DoFieldKey(stop->zone, key);
     case FocusKind::Button:
+    case FocusKind::Tool:
     case FocusKind::Navigation:
         if (press) {
             PressStop(stop);

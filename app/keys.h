@@ -6,8 +6,9 @@
 // platform/framework.h.
 //
 // Focus order, each screen the items its painters drew: the calendar (the
-// selected day), the list rows or the open editor's fields, the buttons, then
-// the calendar's hot spots. Tab and Shift+Tab move along it, wrapping round.
+// selected day), the list rows or the open editor's fields, the buttons,
+// Find and Print, then the calendar's hot spots; on the Find screen its field,
+// its results and Back. Tab and Shift+Tab move along it, wrapping round.
 #pragma once
 
 #include "app/ui_state.h"
@@ -20,6 +21,7 @@ enum class FocusKind {
     Field = 3,      // payload the field's command id
     Button = 4,     // payload the button's command id
     Navigation = 5, // payload the hot spot's command id
+    Tool = 6,       // Find or Print on the book screen: payload its command id
 };
 
 // One key pressed (kKey... of platform/framework.h, with kKeyShift and
@@ -41,8 +43,8 @@ void DrawFocusCursor(void);
 int FieldsArePainted(void);
 int RowsArePainted(void);
 
-// 1 for the fields that take typed text (name, phone, comment); the others
-// are stepped by "+" and "-".
+// 1 for the fields that take typed text (name, phone, comment, Find's
+// field); the others are stepped by "+" and "-".
 int IsTextFieldId(int id);
 
 // The zone of the focused item of the last paint, or null when none.

@@ -4,7 +4,9 @@
 // never close the window.
 #include "tests/app/clicks_fixture.h"
 
+#include "app/find.h"
 #include "app/keys.h"
+#include "screens/book_tools.h"
 
 #include <QClipboard>
 
@@ -496,6 +498,48 @@ TEST_F(KeysTest, CtrlCCopiesTheDaySheetAsTheCopyButtonDoes)
     PlatformSetClipboardText("before");
     Press({Qt::Key_C, Qt::ControlModifier});
     EXPECT_EQ(Clipboard(), byClick);
+}
+
+// Find from the keyboard: Ctrl+F (or Enter on its button) opens it with its
+// box open, the typing searches, Tab goes to the results, Enter opens one as
+// a tap does; Escape leaves Find as its Back does.
+TEST_F(KeysTest, FindIsReachedSearchedAndLeftFromTheKeyboard)
+{
+    for (Orientation o : kOrientations) {
+        SCOPED_TRACE(OrientationName(o));
+        OpenWithTwoReservations(ReservationSql("Bobby", 3, 2, "2024-04-02"));
+        Orient(o);
+        Press({Qt::Key_F, Qt::ControlModifier});
+        ASSERT_TRUE(FindScreenShown());
+        ASSERT_NE(EditBox(), nullptr);
+        EXPECT_EQ(ui.focusKind, (int)FocusKind::Field);
+        EXPECT_EQ(ui.focusPayload, (int)kCmdFind);
+        Type("bob");
+        Paint();
+        Press(kTab);
+        EXPECT_EQ(EditBox(), nullptr);
+        EXPECT_STREQ(ui.findText, "bob");
+        EXPECT_EQ(ui.focusKind, (int)FocusKind::Row);
+        // Upcoming first: Bob today, then Bobby in April.
+        Press(kDown);
+        Press(kEnter);
+        EXPECT_FALSE(FindScreenShown());
+        EXPECT_EQ(ui.panel, Panel::EditReservation);
+        EXPECT_EQ(ui.currentReservationId, 5);
+        EXPECT_EQ(ui.selMonth, 4u);
+        EXPECT_EQ(ui.selDay, 2u);
+        // Back to the day list, then Find by its button and out by Escape.
+        TabTo(FocusKind::Button, kCmdCancel);
+        Press(kEnter);
+        ASSERT_EQ(ui.panel, Panel::DayList);
+        TabTo(FocusKind::Tool, kCmdFind);
+        Press(kEnter);
+        ASSERT_TRUE(FindScreenShown());
+        Press({kEscape, kEscape});
+        EXPECT_FALSE(FindScreenShown());
+        EXPECT_EQ(ui.screen, Screen::Book);
+        StartAgain();
+    }
 }
 
 // Pointer users see exactly the screens they saw: no cursor until a key.

@@ -249,4 +249,24 @@ TEST_F(AccessibilityTest, TheSettingsScreensSpeakTheirButtonsAndRows)
     EXPECT_EQ(FocusedName(), "duo, Capacity 2, Number 5");
 }
 
+// The Find screen speaks its field with what was typed, its results as their
+// rows show them, and Back.
+TEST_F(AccessibilityTest, TheFindScreenSpeaksItsFieldAndResults)
+{
+    OpenWindow(TheDay() + ReservationSql("Bobby", 3, 2, "2024-04-02", "0612"));
+    KeyAndPaint(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(EditBox(), nullptr);
+    Type("bob");
+    Paint(); // the repaint that the typing asks for
+    KeyAndPaint(Qt::Key_Tab);
+    ExpectChild(QAccessible::EditableText, "Find", "bob");
+    ExpectChild(QAccessible::ListItem, "14 March 2024, 12pm, 4 covers, Bob");
+    ExpectChild(QAccessible::ListItem, "2 April 2024, 1pm, 3 covers, Bobby, 0612");
+    ExpectChild(QAccessible::Button, "Back");
+    EXPECT_EQ(FocusedName(), "14 March 2024, 12pm, 4 covers, Bob");
+    // The calendar under it is not spoken.
+    for (const Spoken& s : Children())
+        EXPECT_NE(s.role, QAccessible::Cell) << s.name;
+}
+
 } // namespace
