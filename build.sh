@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 PACKAGES="build-essential cmake pkg-config libsqlite3-dev libgtest-dev qt6-base-dev \
 libgl-dev libxkbcommon-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev \
 qt6-translations-l10n xdg-utils dpkg-dev desktop-file-utils appstream \
-libqt6printsupport6 poppler-utils"
+libqt6printsupport6 poppler-utils postgresql-15 libpq-dev"
 
 install_missing() {
     missing=""

@@ -121,8 +121,11 @@ int StartDataAt(const char* path)
     if (rc < 0) {
         // Every failure of the store reads the same to the user, with the
         // file it tried, so that someone can look at it.
-        if (gBookPath[0])
-            PlatformErrorBoxWithPath(kTextCannotConnect, gBookPath);
+        // A server's URI is shown without its password.
+        char shown[kBookPathCapacity];
+        ShownBookName(gBookPath, shown, (int)sizeof shown);
+        if (shown[0])
+            PlatformErrorBoxWithPath(kTextCannotConnect, shown);
         else
             PlatformErrorBox(kTextCannotConnect);
         return 0;

@@ -12,6 +12,7 @@
 //   [SECTION] Services and table categories
 //   [SECTION] Reservations
 #include "store/caches_internal.h"
+#include "store/pg_engine.h"
 
 #include "app/ui_state.h"
 
@@ -111,6 +112,8 @@ static int ColumnAsInt(sqlite3_stmt* statement, int column)
 // memory (the arrays are then released).
 static int LoadIntRows(const char* sql, int** arrays, int fieldCount)
 {
+    if (StoreOnServer())
+        return PgLoadIntRows(sql, arrays, fieldCount);
     int room = kInitialRoom;
     int failed = 0;
     for (int f = 0; f < fieldCount; f++) {

@@ -52,6 +52,7 @@
 //   [SECTION] Refreshing the kept arrays
 //   [SECTION] Moves between the states
 #include "store/caches_internal.h"
+#include "store/pg_engine.h"
 
 #include "app/ui_state.h"
 
@@ -343,6 +344,8 @@ int LoadReservationCache(void)
 {
     if (ReservationCache.loaded)
         return 0;
+    if (StoreOnServer())
+        return PgLoadReservationCache();
     int started = BeginFileRead();
     FileState state;
     int stateKnown = started >= 0 && ReadFileState(&state) == 0;

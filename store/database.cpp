@@ -8,6 +8,7 @@
 // Engine messages are released at once and never shown; the caller only sees
 // a result code.
 #include "store/store.h"
+#include "store/pg_engine.h"
 
 #include "app/ui_state.h"
 #include "platform/platform.h"
@@ -85,6 +86,8 @@ static int DiscardRow(void*, int, char**, char**)
 
 int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
 {
+    if (StoreOnServer())
+        return PgExecStatement(sql, callback, arg, engineCode);
     if (ui.db == nullptr || sql == nullptr) {
         if (engineCode)
             *engineCode = SQLITE_MISUSE;
@@ -161,9 +164,9 @@ static int storeWriteFailed; // 1 once a write of the open transaction failed
 
 int BeginStoreWrite(void)
 {
-    if (ui.db == nullptr || storeWriteOpen)
+    if ((ui.db == nullptr && !StoreOnServer()) || storeWriteOpen)
         return -1;
-    if (ExecStatement("BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
+    if (ExecStatement(StoreOnServer() ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
         return -1;
     storeWriteOpen = 1;
     storeWriteFailed = 0;
@@ -178,7 +181,7 @@ void RollbackStoreWrite(void)
     storeWriteFailed = 0;
     // The engine may have rolled back by itself already (a full disk, an I/O
     // error); then there is nothing left to undo.
-    if (ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
+    if ((ui.db != nullptr && !sqlite3_get_autocommit(ui.db)) || PgInsideTransaction())
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
     // The reservation cache may hold rows that no longer exist.
     NoteStoreWriteEnded(1);
@@ -192,6 +195,12 @@ int CommitStoreWrite(void)
         RollbackStoreWrite();
         return -1;
     }
+    // The other desks on a server hear of the commit (the notification is
+    // sent only if it lands).
+    if (StoreOnServer() && ExecStatement("NOTIFY tablora_book", nullptr, nullptr, nullptr) != 0) {
+        RollbackStoreWrite();
+        return -1;
+    }
     if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0) {
         // A commit that could not finish (a reader holding the file) leaves
         // the transaction open: give it up rather than leave it pending.
@@ -201,6 +210,22 @@ int CommitStoreWrite(void)
     storeWriteOpen = 0;
     NoteStoreWriteEnded(0);
     return 0;
+}
+
+static int lastDataVersion = -1; // the file's data version at the last look, -1 before it
+
+int BookChangedElsewhere(void)
+{
+    if (StoreOnServer())
+        return PgBookChangedElsewhere();
+    if (ui.db == nullptr)
+        return -1;
+    int version = -1;
+    if (ExecStatement("PRAGMA data_version", ReadIntColumn, &version, nullptr) != 0)
+        return -1;
+    int changed = lastDataVersion >= 0 && version != lastDataVersion;
+    lastDataVersion = version;
+    return changed;
 }
 
 void NoteFailedStoreWrite(void)
@@ -300,6 +325,8 @@ int OpenStoreAt(const char* path)
     if (path == nullptr)
         return -1;
     CloseStore();
+    if (IsServerBook(path))
+        return PgOpenStore(path);
 
     // Only a missing file is created: an existing one, whatever it holds, is
     // never truncated.
@@ -364,7 +391,9 @@ void CloseStore(void)
     storeWriteFailed = 0;
     ForgetStoreWrites();
     FinalizeStoreStatements();
+    lastDataVersion = -1;
     if (ui.db != nullptr)
         sqlite3_close(ui.db);
     ui.db = nullptr;
+    PgCloseStore();
 }

@@ -7,7 +7,11 @@
 // Reads filter on deleted=0; writes address the row by id alone. A write that
 // fails tells the open write transaction, if any, so that its commit undoes
 // the writes that went before.
+//
+// With the book on a server each operation hands over to its twin in
+// store/pg_records.cpp, first thing.
 #include "store/store.h"
+#include "store/pg_engine.h"
 
 #include "app/ui_state.h"
 
@@ -224,16 +228,22 @@ static int InsertPlaceholder(int reservationTable, const char* sql)
 
 int FirstReservationId(void)
 {
+    if (StoreOnServer())
+        return PgFirstId("RESERVATIONS");
     return ReadId("SELECT id FROM RESERVATIONS WHERE deleted=0 ORDER BY id LIMIT 1");
 }
 
 int NextReservationId(int id)
 {
+    if (StoreOnServer())
+        return PgNextId("RESERVATIONS", id);
     return ReadNextId("SELECT id FROM RESERVATIONS WHERE deleted=0 and id>%u ORDER BY id LIMIT 1", id);
 }
 
 int GetReservationService(int id)
 {
+    if (StoreOnServer())
+        return PgReadIntField("RESERVATIONS", "service", id);
     return ReadIntField("SELECT service FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
@@ -244,62 +254,84 @@ int GetCurrentReservationService(void)
 
 int GetReservationPeople(int id)
 {
+    if (StoreOnServer())
+        return PgReadIntField("RESERVATIONS", "people", id);
     return ReadIntField("SELECT people FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
 int GetReservationDate(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("RESERVATIONS", "date", buf, kDateTextSize, id);
     return ReadTextField("SELECT date FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
                          kDateTextSize, id);
 }
 
 int GetReservationName(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("RESERVATIONS", "name", buf, kTextCapacity, id);
     return ReadShownText("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationPhone(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("RESERVATIONS", "phone", buf, kTextCapacity, id);
     return ReadShownText("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int GetReservationComment(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("RESERVATIONS", "comment", buf, kTextCapacity, id);
     return ReadShownText("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetReservationName(int id, const char* text)
 {
+    if (StoreOnServer())
+        return PgWriteTextField(1, "RESERVATIONS", "name", id, text);
     return WriteTextField(1, "UPDATE RESERVATIONS SET name=? WHERE id=%u", id, text);
 }
 
 int SetReservationPhone(int id, const char* text)
 {
+    if (StoreOnServer())
+        return PgWriteTextField(1, "RESERVATIONS", "phone", id, text);
     return WriteTextField(1, "UPDATE RESERVATIONS SET phone=? WHERE id=%u", id, text);
 }
 
 int SetReservationComment(int id, const char* text)
 {
+    if (StoreOnServer())
+        return PgWriteTextField(1, "RESERVATIONS", "comment", id, text);
     return WriteTextField(1, "UPDATE RESERVATIONS SET comment=? WHERE id=%u", id, text);
 }
 
 int SetReservationPeople(int id, int people)
 {
+    if (StoreOnServer())
+        return PgWriteIntField(1, "RESERVATIONS", "people", id, (unsigned)people);
     return RunFormatted(1, id, "UPDATE RESERVATIONS SET people=%u WHERE id=%u", (unsigned)people,
                         (unsigned)id);
 }
 
 int SetReservationService(int id)
 {
+    if (StoreOnServer())
+        return PgWriteIntField(1, "RESERVATIONS", "service", id, (unsigned)ui.reservationServiceId);
     return RunFormatted(1, id, "UPDATE RESERVATIONS SET service=%u WHERE id=%u",
                         (unsigned)ui.reservationServiceId, (unsigned)id);
 }
 
 int SetReservationDate(int id)
 {
+    if (StoreOnServer())
+        return PgSetReservationDate(id, ui.selYear, ui.selMonth, ui.selDay);
     return RunFormatted(
         1, id, "UPDATE RESERVATIONS SET date=DATETIME('%4.4u-%2.2u-%2.2u 00:00:00') WHERE id=%u",
         ui.selYear, ui.selMonth, ui.selDay, (unsigned)id);
@@ -307,6 +339,8 @@ int SetReservationDate(int id)
 
 int TouchReservation(void)
 {
+    if (StoreOnServer())
+        return PgTouchRecord(1, "RESERVATIONS", ui.currentReservationId);
     return RunFormatted(1, ui.currentReservationId,
                         "UPDATE RESERVATIONS SET modification=DATETIME('NOW') WHERE id=%u",
                         (unsigned)ui.currentReservationId);
@@ -314,12 +348,16 @@ int TouchReservation(void)
 
 int DeleteReservation(void)
 {
+    if (StoreOnServer())
+        return PgDeleteRecord(1, "RESERVATIONS", ui.currentReservationId);
     return RunFormatted(1, ui.currentReservationId, "UPDATE RESERVATIONS SET deleted=1 WHERE id=%u",
                         (unsigned)ui.currentReservationId);
 }
 
 int NewReservation(void)
 {
+    if (StoreOnServer())
+        return PgNewRecord(1, "RESERVATIONS");
     return InsertPlaceholder(
         1, "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
         "values('(NEW)',0,'','',0,DATETIME('NOW','LOCALTIME'),DATETIME('NOW'),DATETIME('NOW'),0)");
@@ -331,38 +369,52 @@ int NewReservation(void)
 
 int FirstServiceId(void)
 {
+    if (StoreOnServer())
+        return PgFirstId("SERVICES");
     return ReadId("SELECT id FROM SERVICES WHERE deleted=0 ORDER BY id LIMIT 1");
 }
 
 int NextServiceId(int id)
 {
+    if (StoreOnServer())
+        return PgNextId("SERVICES", id);
     return ReadNextId("SELECT id FROM SERVICES WHERE deleted=0 and id>%u LIMIT 1", id);
 }
 
 int GetServiceName(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("SERVICES", "name", buf, kTextCapacity, id);
     return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetServiceName(int id, const char* text)
 {
+    if (StoreOnServer())
+        return PgWriteTextField(0, "SERVICES", "name", id, text);
     return WriteTextField(0, "UPDATE SERVICES SET name=? WHERE id=%u", id, text);
 }
 
 int TouchService(int id)
 {
+    if (StoreOnServer())
+        return PgTouchRecord(0, "SERVICES", id);
     return RunFormatted(0, id, "UPDATE SERVICES SET modification=DATETIME('NOW') WHERE id=%u",
                         (unsigned)id);
 }
 
 int DeleteService(int id)
 {
+    if (StoreOnServer())
+        return PgDeleteRecord(0, "SERVICES", id);
     return RunFormatted(0, id, "UPDATE SERVICES SET deleted=1 WHERE id=%u", (unsigned)id);
 }
 
 int NewService(void)
 {
+    if (StoreOnServer())
+        return PgNewRecord(0, "SERVICES");
     return InsertPlaceholder(0, "INSERT INTO SERVICES(name,creation,modification,deleted) "
                              "values('(NEW)',DATETIME('NOW'),DATETIME('NOW'),0)");
 }
@@ -373,60 +425,82 @@ int NewService(void)
 
 int FirstTableCategoryId(void)
 {
+    if (StoreOnServer())
+        return PgFirstId("RESOURCES");
     return ReadId("SELECT id FROM RESOURCES WHERE deleted=0 ORDER BY id LIMIT 1");
 }
 
 int NextTableCategoryId(int id)
 {
+    if (StoreOnServer())
+        return PgNextId("RESOURCES", id);
     return ReadNextId("SELECT id FROM RESOURCES WHERE deleted=0 and id>%u LIMIT 1", id);
 }
 
 int GetTableCapacity(int id)
 {
+    if (StoreOnServer())
+        return PgReadIntField("RESOURCES", "capacity", id);
     return ReadIntField("SELECT capacity FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
 int GetTableNumber(int id)
 {
+    if (StoreOnServer())
+        return PgReadIntField("RESOURCES", "number", id);
     return ReadIntField("SELECT number FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
 int GetTableCategoryName(char* buf, int id)
 {
+    if (StoreOnServer())
+        return PgReadTextField("RESOURCES", "name", buf, kTextCapacity, id);
     return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
 
 int SetTableCategoryName(int id, const char* text)
 {
+    if (StoreOnServer())
+        return PgWriteTextField(0, "RESOURCES", "name", id, text);
     return WriteTextField(0, "UPDATE RESOURCES SET name=? WHERE id=%u", id, text);
 }
 
 int SetTableCapacity(int id)
 {
+    if (StoreOnServer())
+        return PgWriteIntField(0, "RESOURCES", "capacity", id, (unsigned)ui.tableCapacity);
     return RunFormatted(0, id, "UPDATE RESOURCES SET capacity=%u WHERE id=%u", (unsigned)ui.tableCapacity,
                         (unsigned)id);
 }
 
 int SetTableNumber(int id)
 {
+    if (StoreOnServer())
+        return PgWriteIntField(0, "RESOURCES", "number", id, (unsigned)ui.tableNumber);
     return RunFormatted(0, id, "UPDATE RESOURCES SET number=%u WHERE id=%u", (unsigned)ui.tableNumber,
                         (unsigned)id);
 }
 
 int TouchTableCategory(int id)
 {
+    if (StoreOnServer())
+        return PgTouchRecord(0, "RESOURCES", id);
     return RunFormatted(0, id, "UPDATE RESOURCES SET modification=DATETIME('NOW') WHERE id=%u",
                         (unsigned)id);
 }
 
 int DeleteTableCategory(int id)
 {
+    if (StoreOnServer())
+        return PgDeleteRecord(0, "RESOURCES", id);
     return RunFormatted(0, id, "UPDATE RESOURCES SET deleted=1 WHERE id=%u", (unsigned)id);
 }
 
 int NewTableCategory(void)
 {
+    if (StoreOnServer())
+        return PgNewRecord(0, "RESOURCES");
     return InsertPlaceholder(0, "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
                              "values('(NEW)',0,0,DATETIME('NOW'),DATETIME('NOW'),0)");
 }

@@ -22,6 +22,15 @@ int OpenStore(void);
 // The same steps on a file of the caller's choice (tests and tools), from
 // "create the empty file if missing" on. The path goes to the engine unchanged.
 int OpenStoreAt(const char* path);
+// A book whose name is a PostgreSQL connection URI (postgresql://... or
+// postgres://..., as libpq reads it) is a database on a server, opened by
+// OpenStoreAt as the shared book of several desks; any other name is a SQLite
+// file. 1 when `book` names a server's database.
+int IsServerBook(const char* book);
+// 1 while the open book is on a server (ui.db is then null).
+int StoreOnServer(void);
+// The book's name as messages show it: a URI without its password.
+void ShownBookName(const char* book, char* shown, int size);
 // Closes ui.db if open (the result is ignored) and leaves it null.
 void CloseStore(void);
 // Runs one SQL text on ui.db. 0 on success; -1 on failure, with the engine
@@ -66,6 +75,12 @@ int CommitStoreWrite(void);
 // Undoes every write since BeginStoreWrite and ends the transaction; does
 // nothing when none is open.
 void RollbackStoreWrite(void);
+// Whether another program or desk has committed a write to the book since the
+// last call: 1 when so, 0 when not (and on the first call after opening), -1
+// without a store. Cheap enough to ask a few times a second while idle: a
+// SQLite book compares the file's data version, a book on a server looks at
+// the notifications the other desks' commits sent.
+int BookChangedElsewhere(void);
 // Called by the record operations when a write fails: marks the open
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);

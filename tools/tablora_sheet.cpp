@@ -1,6 +1,8 @@
 // tablora-sheet: the day sheet, or the occupancy of two months, printed on a
 // terminal from the same store and code as the window program.
 //
+// FILE is a SQLite file or a PostgreSQL connection URI (postgresql://...).
+//
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --where
 //   tablora-sheet [--db FILE] --backup COPY
@@ -256,14 +258,17 @@ static void PrintOccupancy(const SheetRequest* request)
     PrintOccupancyMonth(31, month, year);
 }
 
-// A failure on standard error: the text, then the file it concerns.
+// A failure on standard error: the text, then the file or database it
+// concerns (a server's URI without its password).
 static void PrintFailure(int textId, const char* path)
 {
     char message[kTextCapacity];
     LoadText(textId, message, sizeof message);
     WriteUtf8(stderr, message, strlen(message));
-    if (path[0])
-        fprintf(stderr, ": %s", path);
+    char shown[kBookPathCapacity];
+    ShownBookName(path, shown, (int)sizeof shown);
+    if (shown[0])
+        fprintf(stderr, ": %s", shown);
     fputc('\n', stderr);
 }
 
@@ -289,7 +294,9 @@ int main(int argc, char** argv)
     if (request.where) {
         if (place < 0)
             return 1;
-        printf("%s\n", book);
+        char shown[kBookPathCapacity];
+        ShownBookName(book, shown, (int)sizeof shown);
+        printf("%s\n", shown);
         return 0;
     }
     if (request.backupPath) {

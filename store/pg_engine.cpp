@@ -1,0 +1,422 @@
+// The connection to a book on a PostgreSQL server: opening it (creating and
+// seeding the tables of a new database exactly as a new SQLite file is
+// seeded), running statements with their texts converted between the
+// program's Windows-1252 and the server's UTF-8, and the write transactions.
+//
+// Engine messages are never shown; an opening that fails gives the same
+// result codes as the SQLite engine.
+#include "store/pg_engine.h"
+
+#include "app/ui_state.h"
+
+#include <libpq-fe.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static PGconn* serverBook; // the open connection, or null
+
+// The engine code given for every failure of a statement on the server: the
+// SQLite engine's code for a plain SQL error, which is what callers test for.
+enum { kServerStatementError = 1 };
+
+// A text converted for the server takes at most three bytes per byte.
+enum { kServerTextCapacity = 3 * kTextCapacity };
+
+pg_conn* ServerConnection(void)
+{
+    return serverBook;
+}
+
+int StoreOnServer(void)
+{
+    return serverBook != nullptr;
+}
+
+int IsServerBook(const char* book)
+{
+    return book != nullptr &&
+           (strncmp(book, "postgresql://", 13) == 0 || strncmp(book, "postgres://", 11) == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+// ---------------------------------------------------------------------------
+
+// The characters of the bytes 0x80 to 0x9F; the five bytes that Windows-1252
+// leaves undefined keep the control character of their own number.
+static const unsigned short kHighCharacters[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int TextToServer(const char* text, char* out, int size)
+{
+    int n = 0;
+    if (size < 1)
+        return 0;
+    for (const unsigned char* p = (const unsigned char*)text; p != nullptr && *p; p++) {
+        unsigned c = *p;
+        if (c >= 0x80 && c < 0xA0)
+            c = kHighCharacters[c - 0x80];
+        char bytes[3];
+        int length;
+        if (c < 0x80) {
+            bytes[0] = (char)c;
+            length = 1;
+        } else if (c < 0x800) {
+            bytes[0] = (char)(0xC0 | (c >> 6));
+            bytes[1] = (char)(0x80 | (c & 0x3F));
+            length = 2;
+        } else {
+            bytes[0] = (char)(0xE0 | (c >> 12));
+            bytes[1] = (char)(0x80 | ((c >> 6) & 0x3F));
+            bytes[2] = (char)(0x80 | (c & 0x3F));
+            length = 3;
+        }
+        if (n + length > size - 1)
+            break;
+        memcpy(out + n, bytes, (size_t)length);
+        n += length;
+    }
+    out[n] = 0;
+    return n;
+}
+
+// The Windows-1252 byte of a character, or '?' when there is none.
+static char ByteOfCharacter(unsigned c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return (char)c;
+    for (int i = 0; i < 32; i++) {
+        if (kHighCharacters[i] == c)
+            return (char)(0x80 + i);
+    }
+    return '?';
+}
+
+int TextFromServer(const char* text, char* out, int size)
+{
+    int n = 0;
+    if (size < 1)
+        return 0;
+    const unsigned char* p = (const unsigned char*)text;
+    while (p != nullptr && *p && n < size - 1) {
+        unsigned c = *p;
+        int more = 0;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            more = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            more = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            more = 1;
+        }
+        p++;
+        // The server hands back valid UTF-8; a cut sequence still ends here.
+        while (more > 0 && (*p & 0xC0) == 0x80) {
+            c = (c << 6) | (*p & 0x3F);
+            p++;
+            more--;
+        }
+        out[n++] = more == 0 ? ByteOfCharacter(c) : '?';
+    }
+    out[n] = 0;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+// ---------------------------------------------------------------------------
+
+// Whether the result of `sql` is a success; a COMMIT of a transaction that
+// failed reports ROLLBACK, and that is a failure.
+static int ResultSucceeded(const char* sql, PGresult* result)
+{
+    ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        return 0;
+    return strncmp(sql, "COMMIT", 6) != 0 || strcmp(PQcmdStatus(result), "COMMIT") == 0;
+}
+
+int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
+{
+    if (serverBook == nullptr || sql == nullptr) {
+        if (engineCode)
+            *engineCode = kServerStatementError;
+        return -1;
+    }
+    int sqlSize = 3 * (int)strlen(sql) + 1;
+    char* serverSql = (char*)malloc((size_t)sqlSize);
+    if (serverSql == nullptr)
+        return -1;
+    TextToServer(sql, serverSql, sqlSize);
+    PGresult* result = PQexec(serverBook, serverSql);
+    free(serverSql);
+    int ok = ResultSucceeded(sql, result);
+    if (ok && callback != nullptr && PQresultStatus(result) == PGRES_TUPLES_OK) {
+        int columns = PQnfields(result);
+        int rows = PQntuples(result);
+        // Each column text and name converted into a slot of its own.
+        char* slots = (char*)malloc((size_t)(2 * (columns > 0 ? columns : 1)) * kServerTextCapacity);
+        char** texts = (char**)malloc((size_t)(columns > 0 ? columns : 1) * sizeof(char*));
+        char** names = (char**)malloc((size_t)(columns > 0 ? columns : 1) * sizeof(char*));
+        if (slots == nullptr || texts == nullptr || names == nullptr)
+            ok = 0;
+        for (int c = 0; ok && c < columns; c++) {
+            names[c] = slots + (size_t)(columns + c) * kServerTextCapacity;
+            TextFromServer(PQfname(result, c), names[c], kServerTextCapacity);
+        }
+        for (int r = 0; ok && r < rows; r++) {
+            for (int c = 0; c < columns; c++) {
+                if (PQgetisnull(result, r, c)) {
+                    texts[c] = nullptr;
+                } else {
+                    texts[c] = slots + (size_t)c * kServerTextCapacity;
+                    TextFromServer(PQgetvalue(result, r, c), texts[c], kServerTextCapacity);
+                }
+            }
+            // A callback that asks to stop makes the statement fail, as with
+            // the SQLite engine.
+            if (callback(arg, columns, texts, names) != 0)
+                ok = 0;
+        }
+        free(slots);
+        free(texts);
+        free(names);
+    }
+    PQclear(result);
+    if (ok)
+        return 0;
+    if (engineCode)
+        *engineCode = kServerStatementError;
+    return -1;
+}
+
+int PgBookChangedElsewhere(void)
+{
+    if (serverBook == nullptr || PQconsumeInput(serverBook) == 0)
+        return -1;
+    int changed = 0;
+    PGnotify* notice;
+    // A desk also hears its own commits: those are not news.
+    while ((notice = PQnotifies(serverBook)) != nullptr) {
+        if (notice->be_pid != PQbackendPID(serverBook))
+            changed = 1;
+        PQfreemem(notice);
+    }
+    return changed;
+}
+
+int PgInsideTransaction(void)
+{
+    return serverBook != nullptr && PQtransactionStatus(serverBook) != PQTRANS_IDLE;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------
+
+// The date texts: now() in the form the SQLite engine's DATETIME() gives,
+// in local time (the session's time zone, set to the program's) or in UTC.
+#define LOCAL_NOW "to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')"
+
+static const char kCreateReservations[] =
+    "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
+    "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)";
+static const char kCreateResources[] =
+    "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
+    "creation TEXT,modification TEXT,deleted INT)";
+static const char kCreateServices[] =
+    "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
+    "deleted INT)";
+
+static const char kSeedReservation1[] =
+    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+    "values('marivel',2,'0612345678','my father',1," LOCAL_NOW "," LOCAL_NOW "," LOCAL_NOW ",0)";
+static const char kSeedReservation2[] =
+    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
+    "values('dadi razav',5,'0102030405','dangerous',1," LOCAL_NOW "," LOCAL_NOW "," LOCAL_NOW ",0)";
+
+#define SEED_RESOURCE(name, capacity, number)                                         \
+    "INSERT INTO RESOURCES (name,capacity,number,creation,modification,deleted) "     \
+    "values('" name "'," capacity "," number "," LOCAL_NOW "," LOCAL_NOW ",0)"
+static const char* const kSeedResources[3] = {
+    SEED_RESOURCE("duo", "2", "5"), SEED_RESOURCE("quatuor", "4", "4"), SEED_RESOURCE("octuor", "8", "3")};
+static const int kSeedResourceFailures[3] = {-6, -8, -9};
+
+#define SEED_SERVICE(name)                                                     \
+    "INSERT INTO SERVICES (name,creation,modification,deleted) values('" name \
+    "'," LOCAL_NOW "," LOCAL_NOW ",0)"
+static const char* const kSeedServices[2][4] = {
+    {SEED_SERVICE("12pm"), SEED_SERVICE("1pm"), SEED_SERVICE("7pm"), SEED_SERVICE("9pm")},
+    {SEED_SERVICE("12H"), SEED_SERVICE("13H"), SEED_SERVICE("19H"), SEED_SERVICE("21H")},
+};
+
+static int Run(const char* sql)
+{
+    return PgExecStatement(sql, nullptr, nullptr, nullptr);
+}
+
+// 1 when the table exists, 0 when not, -1 when the question fails.
+static int TableExists(const char* table)
+{
+    const char* values[1] = {table};
+    PGresult* result = PQexecParams(serverBook, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr,
+                                    values, nullptr, nullptr, 0);
+    int exists = -1;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+        exists = strcmp(PQgetvalue(result, 0, 0), "t") == 0;
+    PQclear(result);
+    return exists;
+}
+
+// The tables of a new database, each created and seeded when missing, with
+// the codes of the SQLite engine's opening.
+static int ProbeAndSeedTables(void)
+{
+    int exists = TableExists("reservations");
+    if (exists < 0)
+        return -2;
+    if (!exists) {
+        if (Run(kCreateReservations) != 0)
+            return -3;
+        if (Run(kSeedReservation1) != 0)
+            return -100;
+        if (Run(kSeedReservation2) != 0)
+            return -101;
+    }
+    exists = TableExists("resources");
+    if (exists < 0)
+        return -5;
+    if (!exists) {
+        if (Run(kCreateResources) != 0)
+            return -4;
+        for (int i = 0; i < 3; i++) {
+            if (Run(kSeedResources[i]) != 0)
+                return kSeedResourceFailures[i];
+        }
+    }
+    exists = TableExists("services");
+    if (exists < 0)
+        return -5;
+    if (!exists) {
+        if (Run(kCreateServices) != 0)
+            return -4;
+        if (ui.language == 0 || ui.language == 1) {
+            for (int i = 0; i < 4; i++) {
+                if (Run(kSeedServices[ui.language][i]) != 0)
+                    return (i % 2 == 0) ? -10 : -11;
+            }
+        }
+    }
+    return 0;
+}
+
+// Sets the session's time zone to the program's offset from UTC now, so that
+// local times written by the server are the desk's local times.
+static int SetSessionTimeZone(void)
+{
+    time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr)
+        return -1;
+    long offset = local.tm_gmtoff / 60;
+    char sql[96];
+    snprintf(sql, sizeof sql, "SET TIME ZONE INTERVAL '%c%02ld:%02ld' HOUR TO MINUTE",
+             offset < 0 ? '-' : '+', labs(offset) / 60, labs(offset) % 60);
+    return Run(sql);
+}
+
+int PgOpenStore(const char* uri)
+{
+    CloseStore();
+    PGconn* connection = PQconnectdb(uri);
+    if (connection == nullptr)
+        return -1;
+    if (PQstatus(connection) != CONNECTION_OK || PQsetClientEncoding(connection, "UTF8") != 0) {
+        PQfinish(connection);
+        return -1;
+    }
+    serverBook = connection;
+    Run("SET client_min_messages=warning");
+    if (SetSessionTimeZone() != 0) {
+        PgCloseStore();
+        return -1;
+    }
+    // Two desks opening a new database at once: the second waits for the
+    // first to finish, then finds every table there. The lock ends with the
+    // transaction.
+    int result = Run("BEGIN") == 0 ? 0 : -2;
+    if (result == 0 && Run("SELECT pg_advisory_xact_lock(7365487)") != 0)
+        result = -2;
+    if (result == 0)
+        result = ProbeAndSeedTables();
+    if (result == 0 && Run("COMMIT") != 0)
+        result = -4;
+    // Every desk hears of the others' commits (BookChangedElsewhere).
+    if (result == 0 && Run("LISTEN tablora_book") != 0)
+        result = -1;
+    if (result != 0) {
+        if (PgInsideTransaction())
+            Run("ROLLBACK");
+        PgCloseStore();
+    }
+    return result;
+}
+
+void PgCloseStore(void)
+{
+    if (serverBook != nullptr)
+        PQfinish(serverBook);
+    serverBook = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The book's name in messages
+// ---------------------------------------------------------------------------
+
+void ShownBookName(const char* book, char* shown, int size)
+{
+    if (size < 1)
+        return;
+    shown[0] = 0;
+    if (book == nullptr)
+        return;
+    int n = 0;
+    const char* p = book;
+    const char* scheme = IsServerBook(book) ? strstr(book, "://") : nullptr;
+    // The user information ends at the first '@' before the host's '/' or '?'.
+    const char* userEnd = nullptr;
+    if (scheme != nullptr) {
+        for (const char* q = scheme + 3; *q && *q != '/' && *q != '?'; q++) {
+            if (*q == '@')
+                userEnd = q;
+        }
+    }
+    while (*p && n < size - 1) {
+        if (scheme != nullptr && userEnd != nullptr && p > scheme + 2 && p < userEnd && *p == ':') {
+            // user:password@ keeps the user only.
+            p = userEnd;
+            continue;
+        }
+        if (scheme != nullptr && (*p == '?' || *p == '&') && strncmp(p + 1, "password=", 9) == 0) {
+            // A password among the parameters is left out whole.
+            const char* end = strchr(p + 1, '&');
+            if (*p == '?' && end != nullptr) {
+                shown[n++] = '?';
+                p = end + 1;
+            } else {
+                p = end != nullptr ? end : p + strlen(p);
+            }
+            continue;
+        }
+        shown[n++] = *p++;
+    }
+    shown[n] = 0;
+}

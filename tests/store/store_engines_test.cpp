@@ -1,0 +1,489 @@
+// The store's operations on both engines: a SQLite file in a temporary folder
+// and a database on the tests' own PostgreSQL server. Each case runs on each
+// engine and must give the same results.
+#include "tests/pg/pg_server.h"
+#include "tests/store/store_queries.h"
+#include "tests/test_support.h"
+
+#include "app/ui_state.h"
+#include "store/find.h"
+#include "store/store.h"
+
+#include <sqlite3.h>
+#include <string.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+enum { kSqliteBook = 0, kServerBook = 1 };
+
+class EngineTest : public StoreTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override
+    {
+        ResetGlobalState();
+        if (!uri.empty())
+            DropTestDatabase(uri);
+        StoreTest::TearDown();
+    }
+    // Opens a new book on the engine under test; the result of OpenStoreAt.
+    int OpenBook(int language = 0)
+    {
+        ui.language = language;
+        if (GetParam() == kSqliteBook)
+            return OpenStoreAt(path.c_str());
+        if (uri.empty())
+            uri = NewTestDatabase();
+        if (uri.empty())
+            return -999;
+        return OpenStoreAt(uri.c_str());
+    }
+    // The first column of the first row through the store's own statement
+    // runner (either engine); "<none>" when there is no row.
+    static std::string Text(const std::string& sql)
+    {
+        char buf[kTextCapacity] = "<none>";
+        TextSink sink = {buf, (int)sizeof buf};
+        EXPECT_EQ(ExecStatement(sql.c_str(), CopyTextColumn, &sink, nullptr), 0) << sql;
+        return buf;
+    }
+    static int Int(const std::string& sql)
+    {
+        int value = -12345;
+        EXPECT_EQ(ExecStatement(sql.c_str(), ReadIntColumn, &value, nullptr), 0) << sql;
+        return value;
+    }
+    std::string uri; // the server's database, once made
+};
+
+static std::string EngineName(const testing::TestParamInfo<int>& info)
+{
+    return info.param == kSqliteBook ? "Sqlite" : "Postgresql";
+}
+
+// ===========================================================================
+// A new book
+// ===========================================================================
+
+TEST_P(EngineTest, NewBookHoldsTheSeedRows)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(StoreOnServer(), GetParam() == kServerBook);
+    struct Row { int id; const char* name; int people; const char* phone; const char* comment; };
+    const Row rows[] = {{1, "marivel", 2, "0612345678", "my father"}, {2, "dadi razav", 5, "0102030405", "dangerous"}};
+    EXPECT_EQ(FirstReservationId(), 1);
+    EXPECT_EQ(NextReservationId(1), 2);
+    EXPECT_EQ(NextReservationId(2), -1);
+    for (const Row& r : rows) {
+        char name[kTextCapacity] = "", phone[kTextCapacity] = "", comment[kTextCapacity] = "";
+        char date[kDateTextSize] = "";
+        EXPECT_EQ(GetReservationName(name, r.id), 0);
+        EXPECT_EQ(GetReservationPhone(phone, r.id), 0);
+        EXPECT_EQ(GetReservationComment(comment, r.id), 0);
+        EXPECT_EQ(GetReservationDate(date, r.id), 0);
+        EXPECT_STREQ(name, r.name);
+        EXPECT_STREQ(phone, r.phone);
+        EXPECT_STREQ(comment, r.comment);
+        EXPECT_EQ(GetReservationPeople(r.id), r.people);
+        EXPECT_EQ(GetReservationService(r.id), 1);
+        // Dated now in local time, in the engine-independent text form.
+        EXPECT_EQ(strlen(date), 19u) << date;
+        EXPECT_EQ(std::string(date, 10), LocalDateText());
+        EXPECT_EQ(date[10], ' ');
+        EXPECT_EQ(date[13], ':');
+    }
+    struct Category { const char* name; int capacity; int number; };
+    const Category categories[] = {{"duo", 2, 5}, {"quatuor", 4, 4}, {"octuor", 8, 3}};
+    int id = FirstTableCategoryId();
+    for (const Category& c : categories) {
+        ASSERT_GT(id, 0);
+        char name[kTextCapacity] = "";
+        EXPECT_EQ(GetTableCategoryName(name, id), 0);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(GetTableCapacity(id), c.capacity);
+        EXPECT_EQ(GetTableNumber(id), c.number);
+        id = NextTableCategoryId(id);
+    }
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESERVATIONS WHERE deleted=0"), 2);
+}
+
+TEST_P(EngineTest, ServicesAreSeededInTheUsersLanguage)
+{
+    struct Case { int language; std::vector<std::string> names; };
+    const Case cases[] = {{0, {"12pm", "1pm", "7pm", "9pm"}}, {1, {"12H", "13H", "19H", "21H"}}, {2, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ResetGlobalState();
+        if (!uri.empty())
+            DropTestDatabase(uri);
+        uri.clear();
+        remove(path.c_str());
+        ASSERT_EQ(OpenBook(c.language), 0);
+        std::vector<std::string> names;
+        for (int id = FirstServiceId(); id > 0; id = NextServiceId(id)) {
+            char name[kTextCapacity] = "";
+            EXPECT_EQ(GetServiceName(name, id), 0);
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_P(EngineTest, OpeningAgainSeedsNothingMore)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(SetReservationName(1, "kept"), 0);
+    CloseStore();
+    ASSERT_EQ(OpenBook(1), 0);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESERVATIONS"), 2);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESOURCES"), 3);
+    EXPECT_EQ(Int("SELECT count(*) FROM SERVICES"), 4);
+    EXPECT_EQ(Text("SELECT name FROM SERVICES WHERE id=1"), "12pm");
+    EXPECT_EQ(Text("SELECT name FROM RESERVATIONS WHERE id=1"), "kept");
+}
+
+// ===========================================================================
+// Record operations
+// ===========================================================================
+
+TEST_P(EngineTest, RecordsAreCreatedWrittenReadAndDeleted)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    int id = NewReservation();
+    EXPECT_EQ(id, 3);
+    char name[kTextCapacity] = "";
+    EXPECT_EQ(GetReservationName(name, id), 0);
+    EXPECT_STREQ(name, "(NEW)");
+    EXPECT_EQ(GetReservationPeople(id), 0);
+    EXPECT_EQ(GetReservationService(id), 0);
+
+    ASSERT_EQ(SetReservationName(id, "l'ami 100%"), 0);
+    ASSERT_EQ(SetReservationPeople(id, 7), 0);
+    ui.reservationServiceId = 3;
+    ASSERT_EQ(SetReservationService(id), 0);
+    ui.selYear = 2024;
+    ui.selMonth = 3;
+    ui.selDay = 5;
+    ASSERT_EQ(SetReservationDate(id), 0);
+    ui.currentReservationId = id;
+    ASSERT_EQ(TouchReservation(), 0);
+    EXPECT_EQ(GetReservationName(name, id), 0);
+    EXPECT_STREQ(name, "l'ami 100%");
+    EXPECT_EQ(GetReservationPeople(id), 7);
+    EXPECT_EQ(GetReservationService(id), 3);
+    EXPECT_EQ(GetCurrentReservationService(), 3);
+    char date[kDateTextSize] = "";
+    EXPECT_EQ(GetReservationDate(date, id), 0);
+    EXPECT_STREQ(date, "2024-03-05 00:00:00");
+    EXPECT_EQ(Int("SELECT length(modification) FROM RESERVATIONS WHERE id=3"), 19);
+
+    // Deleted: skipped by the enumerations, its reads leave the buffer.
+    ASSERT_EQ(DeleteReservation(), 0);
+    EXPECT_EQ(NextReservationId(2), -1);
+    strcpy(name, "untouched");
+    EXPECT_EQ(GetReservationName(name, id), 0);
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(GetReservationPeople(id), 0);
+    EXPECT_EQ(Int("SELECT deleted FROM RESERVATIONS WHERE id=3"), 1);
+
+    // Services and table categories.
+    int service = NewService();
+    EXPECT_EQ(service, 5);
+    ASSERT_EQ(SetServiceName(service, "22H"), 0);
+    ASSERT_EQ(TouchService(service), 0);
+    EXPECT_EQ(NextServiceId(4), 5);
+    EXPECT_EQ(NextServiceId(5), -1);
+    ASSERT_EQ(DeleteService(service), 0);
+    EXPECT_EQ(NextServiceId(4), -1);
+    int category = NewTableCategory();
+    EXPECT_EQ(category, 4);
+    ui.tableCapacity = 6;
+    ui.tableNumber = 2;
+    ASSERT_EQ(SetTableCapacity(category), 0);
+    ASSERT_EQ(SetTableNumber(category), 0);
+    ASSERT_EQ(TouchTableCategory(category), 0);
+    EXPECT_EQ(GetTableCapacity(category), 6);
+    EXPECT_EQ(GetTableNumber(category), 2);
+    ASSERT_EQ(DeleteTableCategory(category), 0);
+    EXPECT_EQ(NextTableCategoryId(3), -1);
+    EXPECT_EQ(GetTableCapacity(category), 0);
+}
+
+TEST_P(EngineTest, ReadsOfIdsNoRowCanHaveFindNothing)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    char name[kTextCapacity] = "as it was";
+    for (int id : {0, -1, 99999, 2147483647}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(GetReservationName(name, id), 0);
+        EXPECT_STREQ(name, "as it was");
+        EXPECT_EQ(GetReservationPeople(id), 0);
+        EXPECT_EQ(SetReservationName(id, "x"), 0); // no row addressed, not a failure
+    }
+    EXPECT_EQ(NextReservationId(-1), -1); // read as the unsigned 4294967295
+}
+
+TEST_P(EngineTest, EveryByteComesBackUnchangedInEveryField)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::string everyByte;
+    for (int b = 1; b <= 255; b++)
+        everyByte += (char)b;
+    std::string upperHalf;
+    for (int b = 128; b <= 255; b++)
+        upperHalf += (char)b;
+    const std::string texts[] = {everyByte, upperHalf, "\x81\x8D\x8F\x90\x9D", "Zo\xE9 \x80 \x9C",
+                                 std::string(255, '\xE9'), "it's 50% 'quoted' \"too\"", ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ExpectTextSurvivesEveryField(text);
+    }
+}
+
+TEST_P(EngineTest, ExecStatementHandsRowsToTheCallback)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESOURCES WHERE deleted=0"), 3);
+    EXPECT_EQ(Text("SELECT name FROM RESOURCES WHERE id=2"), "quatuor");
+    int code = 0;
+    EXPECT_EQ(ExecStatement("SELECT * FROM NOWHERE", nullptr, nullptr, &code), -1);
+    EXPECT_EQ(code, 1);
+    // Texts in a statement are the program's Windows-1252, like everything else.
+    ASSERT_EQ(SetReservationName(1, "Zo\xE9"), 0);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESERVATIONS WHERE name='Zo\xE9'"), 1);
+    EXPECT_EQ(Text("SELECT name FROM RESERVATIONS WHERE id=1"), "Zo\xE9");
+}
+
+// ===========================================================================
+// Write transactions
+// ===========================================================================
+
+TEST_P(EngineTest, ATransactionLandsWholeOrNotAtAll)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(BeginStoreWrite(), -1); // no nesting
+    ASSERT_EQ(SetReservationName(1, "undone"), 0);
+    RollbackStoreWrite();
+    EXPECT_EQ(Text("SELECT name FROM RESERVATIONS WHERE id=1"), "marivel");
+
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(1, "stored"), 0);
+    ASSERT_EQ(SetReservationPeople(1, 4), 0);
+    EXPECT_EQ(CommitStoreWrite(), 0);
+    EXPECT_EQ(Text("SELECT name FROM RESERVATIONS WHERE id=1"), "stored");
+
+    // A write that fails makes the commit undo the writes before it.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(1, "half"), 0);
+    EXPECT_EQ(SetReservationName(1, nullptr), -1);
+    EXPECT_EQ(CommitStoreWrite(), -1);
+    EXPECT_EQ(Text("SELECT name FROM RESERVATIONS WHERE id=1"), "stored");
+    EXPECT_EQ(GetReservationPeople(1), 4);
+    // The store goes on working after it.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(NewReservation(), 3);
+    EXPECT_EQ(CommitStoreWrite(), 0);
+}
+
+// ===========================================================================
+// Caches
+// ===========================================================================
+
+TEST_P(EngineTest, CachesLoadTheLiveRecords)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(ServiceCache.count, 4);
+    EXPECT_EQ(LoadTableCategoryCache(), 1);
+    ASSERT_EQ(TableCategoryCache.count, 3);
+    EXPECT_EQ(TableCategoryCache.capacities[2], 8);
+    EXPECT_EQ(TableCategoryCache.numbers[0], 5);
+
+    // Reservations on a few days and services, one deleted, one with a
+    // damaged date.
+    struct Made { int service; unsigned day; int people; };
+    const Made made[] = {{1, 5, 3}, {2, 5, 4}, {1, 5, 6}, {1, 6, 2}, {1, 5, 9}};
+    std::vector<int> ids;
+    ui.selYear = 2024;
+    ui.selMonth = 3;
+    for (const Made& m : made) {
+        int id = NewReservation();
+        ASSERT_GT(id, 0);
+        ui.reservationServiceId = m.service;
+        ui.selDay = m.day;
+        ASSERT_EQ(SetReservationService(id), 0);
+        ASSERT_EQ(SetReservationDate(id), 0);
+        ASSERT_EQ(SetReservationPeople(id, m.people), 0);
+        ids.push_back(id);
+    }
+    ui.currentReservationId = ids[4];
+    ASSERT_EQ(DeleteReservation(), 0);
+    ASSERT_EQ(SetReservationName(ids[3], "x"), 0);
+    int damaged = NewReservation();
+    Int("SELECT 1"); // the statement runner works between writes
+    ASSERT_EQ(ExecStatement(("UPDATE RESERVATIONS SET date='', service=1 WHERE id=" + std::to_string(damaged)).c_str(),
+                            nullptr, nullptr, nullptr), 0);
+    FreeReservationCache();
+
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_EQ(NextReservationOn(ids[0], 1, 5, 3, 2024), ids[2]);
+    EXPECT_EQ(NextReservationOn(ids[2], 1, 5, 3, 2024), -1);
+    EXPECT_EQ(FirstReservationOn(2, 5, 3, 2024), ids[1]);
+    EXPECT_EQ(FirstReservationOn(1, 6, 3, 2024), ids[3]);
+    EXPECT_EQ(FirstReservationOn(1, 5, 4, 2024), -1);
+    EXPECT_EQ(CachedPeople(ids[2]), 6);
+    EXPECT_EQ(CachedPeople(ids[4]), -1);
+    // The two seeds, the five made less the deleted one, the damaged one.
+    EXPECT_EQ(ReservationCache.count, 2 + 4 + 1);
+    EXPECT_STREQ(ReservationCache.dateTexts[2], "2024-03-05 00:00:00");
+
+    // A write and a drop: the next load sees it.
+    ASSERT_EQ(SetReservationPeople(ids[0], 8), 0);
+    ui.selDay = 6;
+    ASSERT_EQ(SetReservationDate(ids[0]), 0);
+    FreeReservationCache();
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[2]);
+    EXPECT_EQ(FirstReservationOn(1, 6, 3, 2024), ids[0]);
+    EXPECT_EQ(CachedPeople(ids[0]), 8);
+}
+
+TEST_P(EngineTest, FindingAGuestReadsTheBookOnEitherEngine)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(SetReservationName(1, "Lef\xE8vre"), 0);
+    ASSERT_EQ(SetReservationPhone(2, "07 99 88"), 0);
+    EXPECT_EQ(FindReservations("lefevre", MakeDateKey(14, 3, 2024)), 1);
+    ASSERT_EQ(FindIndex.resultCount, 1);
+    EXPECT_EQ(FindIndex.entries[FindIndex.results[0]].id, 1);
+    EXPECT_STREQ(FindIndex.texts + FindIndex.entries[FindIndex.results[0]].nameAt, "Lef\xE8vre");
+    EXPECT_EQ(FindReservations("0799", MakeDateKey(14, 3, 2024)), 1);
+    EXPECT_EQ(FindIndex.entries[FindIndex.results[0]].id, 2);
+    FreeFindIndex();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, EngineTest, ::testing::Values(kSqliteBook, kServerBook), EngineName);
+
+// ===========================================================================
+// The server's side
+// ===========================================================================
+
+class ServerBookTest : public EngineTest {};
+
+TEST_P(ServerBookTest, OtherToolsReadRealLetters)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(SetReservationName(1, "Zo\xE9 \x80 \x9C\x8A"), 0);
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name FROM reservations WHERE id=1"), "Zo\xC3\xA9 \xE2\x82\xAC \xC5\x93\xC5\xA0");
+    // The bytes Windows-1252 leaves undefined are the control characters of
+    // the same number.
+    ASSERT_EQ(SetReservationName(1, "\x81\x9D"), 0);
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name = chr(129)||chr(157) FROM reservations WHERE id=1"), "t");
+    // A letter written by another tool that Windows-1252 has no byte for
+    // reads as a question mark.
+    QueryTestDatabase(uri, "UPDATE reservations SET name='\xC5\x82\xC3\xB3" "d\xC5\xBA' WHERE id=2");
+    char name[kTextCapacity] = "";
+    EXPECT_EQ(GetReservationName(name, 2), 0);
+    EXPECT_STREQ(name, "?\xF3" "d?");
+}
+
+TEST_P(ServerBookTest, TwoConnectionsAddingGetDistinctIds)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int mine = NewReservation();
+    // Another desk adds while this one's transaction is open.
+    std::string other = QueryTestDatabase(
+        uri, "INSERT INTO reservations(name,people,deleted) VALUES('other',2,0) RETURNING id");
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    EXPECT_GT(mine, 0);
+    EXPECT_NE(std::to_string(mine), other);
+    EXPECT_EQ(Int("SELECT count(DISTINCT id) FROM RESERVATIONS"), 4);
+}
+
+TEST_P(ServerBookTest, AnUnreachableServerIsRefused)
+{
+    std::string bad = "postgresql://tablora:secret@/nobook?host=/nonexistent-folder&connect_timeout=2";
+    EXPECT_EQ(OpenStoreAt(bad.c_str()), -1);
+    EXPECT_FALSE(StoreOnServer());
+    EXPECT_EQ(FirstReservationId(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerBookTest, ::testing::Values(kServerBook), EngineName);
+
+TEST(ServerBookNames, OnlyConnectionUrisNameAServer)
+{
+    EXPECT_TRUE(IsServerBook("postgresql://desk@db.example/book"));
+    EXPECT_TRUE(IsServerBook("postgres:///book?host=/run/postgresql"));
+    EXPECT_FALSE(IsServerBook("/home/desk/tablora.sql"));
+    EXPECT_FALSE(IsServerBook("postgresql.sql"));
+    EXPECT_FALSE(IsServerBook("./postgresql://x"));
+    EXPECT_FALSE(IsServerBook(nullptr));
+}
+
+TEST(ServerBookNames, MessagesNeverShowAPassword)
+{
+    struct Case { const char* book; const char* shown; };
+    const Case cases[] = {
+        {"postgresql://desk:s3cret@db.example:5432/book", "postgresql://desk@db.example:5432/book"},
+        {"postgresql://desk@db.example/book?password=s3cret", "postgresql://desk@db.example/book"},
+        {"postgresql:///book?password=s3cret&host=/tmp", "postgresql:///book?host=/tmp"},
+        {"postgresql:///book?host=/tmp&password=s3cret&sslmode=disable", "postgresql:///book?host=/tmp&sslmode=disable"},
+        {"postgres://:s3cret@db/book", "postgres://@db/book"},
+        {"/home/desk/my:file@x.sql", "/home/desk/my:file@x.sql"},
+    };
+    for (const Case& c : cases) {
+        char shown[256];
+        ShownBookName(c.book, shown, (int)sizeof shown);
+        EXPECT_STREQ(shown, c.shown) << c.book;
+    }
+    char tiny[8];
+    ShownBookName("postgresql://a:b@c/d", tiny, (int)sizeof tiny);
+    EXPECT_EQ(strlen(tiny), 7u);
+}
+
+// ===========================================================================
+// Another program or desk writing
+// ===========================================================================
+
+// Commits a change to the book through a connection of its own, as another
+// copy of the program (or another desk) would.
+static void CommitFromElsewhere(int engine, const std::string& path, const std::string& uri)
+{
+    if (engine == kSqliteBook) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE RESERVATIONS SET people=9 WHERE id=2", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "BEGIN; UPDATE reservations SET people=9 WHERE id=2; "
+                                         "NOTIFY tablora_book; COMMIT"),
+                  "");
+    }
+}
+
+TEST_P(EngineTest, AnotherProgramsCommitIsNoticedOnceAndOwnWritesAreNot)
+{
+    EXPECT_EQ(BookChangedElsewhere(), -1);
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    // The program's own writes are not news.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 3), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+
+    CommitFromElsewhere(GetParam(), path, uri);
+    // A server's notification arrives a moment after the other's commit.
+    int changed = 0;
+    for (int tries = 0; tries < 500 && changed == 0; tries++) {
+        changed = BookChangedElsewhere();
+        if (changed == 0)
+            usleep(10000);
+    }
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    EXPECT_EQ(GetReservationPeople(2), 9);
+}
