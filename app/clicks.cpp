@@ -130,7 +130,7 @@ static void ChangeScreen(Screen screen)
     ui.screen = screen;
 }
 
-static void DoNavigation(int id)
+void DoNavigation(int id)
 {
     switch (id) {
     case kCmdNextMonth:
@@ -363,7 +363,7 @@ static void CancelSettingsEditor(int* editId)
 // [SECTION] Buttons
 // ===========================================================================
 
-static void DoButton(int id)
+void DoButton(int id)
 {
     switch (id) {
     case kCmdCancel:
@@ -421,7 +421,7 @@ static void DoButton(int id)
 // [SECTION] Day cells and rows
 // ===========================================================================
 
-static void SelectDay(DayDate date)
+void SelectDay(DayDate date)
 {
     if (date.day == ui.selDay && date.month == ui.selMonth && date.year == ui.selYear)
         return;
@@ -492,7 +492,7 @@ static void OpenService(int id)
 // the day list's rows do, while nothing is edited anywhere. On a settings
 // screen the rows react whenever nothing is being edited on that screen,
 // whatever panel the book screen keeps for later.
-static int RowsReact(void)
+int RowsReact(void)
 {
     switch (ui.screen) {
     case Screen::Book:
@@ -508,7 +508,7 @@ static int RowsReact(void)
     return 0;
 }
 
-static void DoRow(int r)
+void DoRow(int r)
 {
     switch (ui.screen) {
     case Screen::Book:
@@ -646,7 +646,7 @@ static void DoServiceField(const HitZone* zone)
         OpenEditorOnZone(ui.serviceNameEditText, zone);
 }
 
-static void DoField(const HitZone* zone, int x)
+void DoField(const HitZone* zone, int x)
 {
     switch (ui.screen) {
     case Screen::Book:

@@ -2,6 +2,20 @@
 // paint in a fixed order and carries out the action of what was hit.
 #pragma once
 
+#include "app/ui_state.h"
+
 void HandleClick(int x, int y);
 // Opens reservation id in the edit panel, as a tap on its day-list row does.
 void OpenReservation(int id);
+
+// The actions of what a click hits, for the keys (app/keys.h), which reach
+// the same actions without a point: a navigation hot spot's or a button's
+// command id; a day cell's date; a row's record id (RowsReact: whether the
+// current screen's rows react now); a field zone, with the column x that a
+// click would have had (which box of a spinner field it falls in).
+void DoNavigation(int id);
+void DoButton(int id);
+void SelectDay(DayDate date);
+int RowsReact(void);
+void DoRow(int r);
+void DoField(const HitZone* zone, int x);

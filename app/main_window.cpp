@@ -3,11 +3,13 @@
 // the pointer to the pointer handlers.
 #include "app/main_window.h"
 
+#include "app/keys.h"
 #include "app/paint.h"
 #include "app/pointer.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
+#include "platform/platform.h"
 #include "screens/widgets.h"
 
 const char kMainCaption[] = "RozirevUda 1.009";
@@ -94,3 +96,10 @@ void CtablorawinDlg::OnMouseMove(void)
 void CtablorawinDlg::OnOK(void) {}
 
 void CtablorawinDlg::OnCancel(void) {}
+
+int CtablorawinDlg::OnKeyDown(int key, int modifiers)
+{
+    int used = HandleKey(key, modifiers);
+    PlatformRequestRepaint();
+    return used || key == kKeyEnter || key == kKeyEscape;
+}

@@ -31,6 +31,8 @@ protected:
     // Enter and Escape do nothing: the window closes only by its close box.
     void OnOK(void) override;
     void OnCancel(void) override;
+    // Every key goes to the key actions; Enter and Escape never end the run.
+    int OnKeyDown(int key, int modifiers) override;
 
 private:
     const char* storePath_;

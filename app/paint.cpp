@@ -4,7 +4,9 @@
 // so the canvas never shows a half-drawn state.
 #include "app/paint.h"
 
+#include "app/accessible.h"
 #include "app/find.h"
+#include "app/keys.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
@@ -111,8 +113,14 @@ static void ComposeCanvas(int drawPixels)
         break;
     }
 
-    if (drawPixels)
+    // The keyboard focus stays on something this paint drew; its cursor is
+    // drawn only once a key has been used.
+    SettleFocus();
+    if (drawPixels) {
+        DrawFocusCursor();
         PresentBackBuffer();
+        PublishPaintedItems();
+    }
 }
 
 void PaintCanvas(void)

@@ -152,6 +152,14 @@ struct UiState {
     int findScrollMax;               // computed by every Find paint
     RectLTRB findDragRegion;         // scrollable area of the last Find paint
     HitTable toolZones;              // Find and Print of the last book screen paint
+
+    // Keyboard focus (app/keys.cpp): the painted item the keys act on, named
+    // by its kind and payload so that it survives repaints; each paint
+    // settles it on an item it drew (the first of the focus order when the
+    // named one is gone). Written by the keys and by the paint.
+    int focusKind;                   // FocusKind of app/keys.h; 0 none yet
+    int focusPayload;                // the item's command id or record id
+    int focusVisible;                // 1 once a key was used: the focus cursor is drawn
 };
 
 enum { kToolZonesCapacity = 4 };

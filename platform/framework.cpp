@@ -89,3 +89,15 @@ void PlatformDialog::OnCancel(void)
 {
     EndDialog(kDialogCancel);
 }
+
+int PlatformDialog::OnKeyDown(int key, int modifiers)
+{
+    (void)modifiers;
+    if (key == kKeyEnter)
+        OnOK();
+    else if (key == kKeyEscape)
+        OnCancel();
+    else
+        return 0;
+    return 1;
+}

@@ -28,6 +28,18 @@ protected:
 
 enum { kDialogOk = 1, kDialogCancel = 2 };
 
+// Keys as the window reports them to the program, whatever the toolkit calls
+// them; kKeyShift and kKeyControl are the modifiers held.
+enum PlatformKey {
+    kKeyNone = 0,
+    kKeyLeft, kKeyRight, kKeyUp, kKeyDown,
+    kKeyPageUp, kKeyPageDown, kKeyHome, kKeyEnd,
+    kKeyTab, kKeyBacktab, kKeyEnter, kKeyEscape, kKeySpace,
+    kKeyPlus, kKeyMinus,
+    kKeyC, kKeyF, kKeyP,
+};
+enum { kKeyShift = 1, kKeyControl = 2 };
+
 class PlatformDialog {
 public:
     // caption: the window's title, ASCII.
@@ -76,6 +88,10 @@ protected:
     // Enter and Escape: the default ends the run, as a dialog does.
     virtual void OnOK(void);
     virtual void OnCancel(void);
+    // A key pressed in the window or in the edit box, which let it through
+    // (kKey..., with the modifiers held). 1 when it was used. The default
+    // sends Enter to OnOK and Escape to OnCancel.
+    virtual int OnKeyDown(int key, int modifiers);
 
     // Window operations for the derived class.
     // The window and taskbar icon of that resource id, in all its sizes (the

@@ -24,16 +24,16 @@
 #include <string.h>
 
 // The one open document.
-static QPainter* g_painter;
-static QPdfWriter* g_pdf;        // when writing a file
-static QPrinter* g_printer;      // when printing (or printing to a file from the dialog)
-static QRectF g_page;            // the printable area in points
-static int g_failed;             // a page could not be started
+static QPainter* gPainter;
+static QPdfWriter* gPdf;        // when writing a file
+static QPrinter* gPrinter;      // when printing (or printing to a file from the dialog)
+static QRectF gPage;            // the printable area in points
+static int gFailed;             // a page could not be started
 
 // The queued answer of the next print dialog (tests and tools).
-static int g_answerQueued;
-static int g_answerPrint;
-static char g_answerPath[1024];
+static int gAnswerQueued;
+static int gAnswerPrint;
+static char gAnswerPath[1024];
 
 static const double kMarginMm = 15.0;
 
@@ -72,23 +72,23 @@ void EnsurePlatformPrintApp(int* argc, char** argv)
 
 void PlatformQueuePrintAnswer(const char* pdfPath, int print)
 {
-    g_answerQueued = 1;
-    g_answerPrint = print && pdfPath;
-    g_answerPath[0] = 0;
+    gAnswerQueued = 1;
+    gAnswerPrint = print && pdfPath;
+    gAnswerPath[0] = 0;
     if (pdfPath) {
-        strncpy(g_answerPath, pdfPath, sizeof g_answerPath - 1);
-        g_answerPath[sizeof g_answerPath - 1] = 0;
+        strncpy(gAnswerPath, pdfPath, sizeof gAnswerPath - 1);
+        gAnswerPath[sizeof gAnswerPath - 1] = 0;
     }
 }
 
 static void ReleaseDocument(void)
 {
-    delete g_painter;
-    g_painter = nullptr;
-    delete g_pdf;
-    g_pdf = nullptr;
-    delete g_printer;
-    g_printer = nullptr;
+    delete gPainter;
+    gPainter = nullptr;
+    delete gPdf;
+    gPdf = nullptr;
+    delete gPrinter;
+    gPrinter = nullptr;
 }
 
 static int IsHeadless(void)
@@ -102,12 +102,12 @@ static int IsHeadless(void)
 // Asks the user for a printer; 1 when they chose to print.
 static int AskForPrinter(QPrinter* printer, QWidget* owner)
 {
-    if (g_answerQueued) {
-        g_answerQueued = 0;
-        if (!g_answerPrint)
+    if (gAnswerQueued) {
+        gAnswerQueued = 0;
+        if (!gAnswerPrint)
             return 0;
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromLocal8Bit(g_answerPath));
+        printer->setOutputFileName(QString::fromLocal8Bit(gAnswerPath));
         return 1;
     }
     if (IsHeadless())
@@ -120,7 +120,7 @@ static int AskForPrinter(QPrinter* printer, QWidget* owner)
 int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner)
 {
     ReleaseDocument();
-    g_failed = 0;
+    gFailed = 0;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return -1;
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -128,58 +128,58 @@ int PlatformBeginPrint(const char* pdfPath, const char* title, void* owner)
     QPaintDevice* device = nullptr;
     int resolution = 72;
     if (pdfPath) {
-        g_pdf = new QPdfWriter(QString::fromLocal8Bit(pdfPath));
-        g_pdf->setPageLayout(layout);
-        g_pdf->setResolution(resolution);
-        g_pdf->setTitle(FromCp1252(title ? title : ""));
-        g_pdf->setCreator(QStringLiteral("Tablora"));
-        device = g_pdf;
+        gPdf = new QPdfWriter(QString::fromLocal8Bit(pdfPath));
+        gPdf->setPageLayout(layout);
+        gPdf->setResolution(resolution);
+        gPdf->setTitle(FromCp1252(title ? title : ""));
+        gPdf->setCreator(QStringLiteral("Tablora"));
+        device = gPdf;
     } else {
-        g_printer = new QPrinter(QPrinter::HighResolution);
-        g_printer->setPageLayout(layout);
-        g_printer->setDocName(FromCp1252(title ? title : ""));
-        g_printer->setCreator(QStringLiteral("Tablora"));
-        if (!AskForPrinter(g_printer, static_cast<QWidget*>(owner))) {
+        gPrinter = new QPrinter(QPrinter::HighResolution);
+        gPrinter->setPageLayout(layout);
+        gPrinter->setDocName(FromCp1252(title ? title : ""));
+        gPrinter->setCreator(QStringLiteral("Tablora"));
+        if (!AskForPrinter(gPrinter, static_cast<QWidget*>(owner))) {
             ReleaseDocument();
             return 1;
         }
-        resolution = g_printer->resolution();
-        device = g_printer;
+        resolution = gPrinter->resolution();
+        device = gPrinter;
     }
-    g_painter = new QPainter();
-    if (!g_painter->begin(device)) {
+    gPainter = new QPainter();
+    if (!gPainter->begin(device)) {
         ReleaseDocument();
         return -1;
     }
     // One unit of the painter is one point.
     double scale = resolution / 72.0;
-    g_painter->scale(scale, scale);
-    QPageLayout used = g_pdf ? g_pdf->pageLayout() : g_printer->pageLayout();
+    gPainter->scale(scale, scale);
+    QPageLayout used = gPdf ? gPdf->pageLayout() : gPrinter->pageLayout();
     QRectF paint = used.paintRect(QPageLayout::Point);
-    g_page = QRectF(0, 0, paint.width(), paint.height());
+    gPage = QRectF(0, 0, paint.width(), paint.height());
     return 0;
 }
 
 void PlatformPrintPageSize(int* width, int* height)
 {
-    *width = (int)g_page.width();
-    *height = (int)g_page.height();
+    *width = (int)gPage.width();
+    *height = (int)gPage.height();
 }
 
 int PlatformNewPrintPage(void)
 {
-    if (!g_painter)
+    if (!gPainter)
         return -1;
-    int ok = g_pdf ? g_pdf->newPage() : g_printer->newPage();
+    int ok = gPdf ? gPdf->newPage() : gPrinter->newPage();
     if (!ok)
-        g_failed = 1;
+        gFailed = 1;
     return ok ? 0 : -1;
 }
 
 void PlatformPrintText(const char* text, int left, int right, int y, int pointSize, int bold,
                        int align, unsigned colour)
 {
-    if (!g_painter || !text || !text[0])
+    if (!gPainter || !text || !text[0])
         return;
     QFont font = PrintFont(pointSize, bold);
     QFontMetricsF metrics(font);
@@ -190,9 +190,9 @@ void PlatformPrintText(const char* text, int left, int right, int y, int pointSi
         x = right - width;
     else if (align == 1)
         x = left + (right - left - width) / 2;
-    g_painter->setFont(font);
-    g_painter->setPen(Colour(colour));
-    g_painter->drawText(QPointF(x, y + metrics.ascent()), s);
+    gPainter->setFont(font);
+    gPainter->setPen(Colour(colour));
+    gPainter->drawText(QPointF(x, y + metrics.ascent()), s);
 }
 
 int PlatformPrintTextWidth(const char* text, int pointSize, int bold)
@@ -211,19 +211,19 @@ int PlatformPrintLineHeight(int pointSize, int bold)
 
 void PlatformPrintLine(int x1, int y1, int x2, int y2, unsigned colour)
 {
-    if (!g_painter)
+    if (!gPainter)
         return;
     QPen pen(Colour(colour));
     pen.setWidthF(0.5);
-    g_painter->setPen(pen);
-    g_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    gPainter->setPen(pen);
+    gPainter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
 int PlatformEndPrint(void)
 {
-    if (!g_painter)
+    if (!gPainter)
         return -1;
-    int ok = g_painter->end() && !g_failed;
+    int ok = gPainter->end() && !gFailed;
     ReleaseDocument();
     return ok ? 0 : -1;
 }

@@ -13,6 +13,7 @@
 //   [SECTION] Pointer and repaint services
 #include "platform/framework.h"
 #include "platform/platform.h"
+#include "platform/qt_keys.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ struct DialogAccess {
     static void Move(PlatformDialog* d) { d->OnMouseMove(); }
     static void Ok(PlatformDialog* d) { d->OnOK(); }
     static void Cancel(PlatformDialog* d) { d->OnCancel(); }
+    static int Key(PlatformDialog* d, int key, int modifiers) { return d->OnKeyDown(key, modifiers); }
     static int Init(PlatformDialog* d) { return d->OnInitDialog(); }
 };
 
@@ -158,6 +160,8 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+        setObjectName(QString::fromLatin1(kCanvasObjectName));
+        InstallCanvasAccessibility();
     }
 
 protected:
@@ -298,20 +302,28 @@ protected:
         DialogAccess::Close(dialog_);
     }
 
+    // Keys reach the program as its own codes, those the edit box let
+    // through included; Tab is one of them, not a move of Qt's focus.
     void keyPressEvent(QKeyEvent* e) override
     {
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            DialogAccess::Ok(dialog_);
+        int modifiers = 0;
+        int key = PlatformKeyFromQt(e->key(), (unsigned)e->modifiers(), &modifiers);
+        if (key != kKeyNone && gEditBox && gEditBox->hasFocus()) {
+            // A key the edit box passed on may close the box: it is acted on
+            // once the box's own event is over.
+            QPointer<MainWindowWidget> self(this);
+            QMetaObject::invokeMethod(this, [self, key, modifiers]() {
+                if (self)
+                    DialogAccess::Key(self->dialog_, key, modifiers);
+            }, Qt::QueuedConnection);
             return;
-        case Qt::Key_Escape:
-            DialogAccess::Cancel(dialog_);
-            return;
-        default:
-            QWidget::keyPressEvent(e);
         }
+        if (key != kKeyNone && DialogAccess::Key(dialog_, key, modifiers))
+            return;
+        QWidget::keyPressEvent(e);
     }
+
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void FitOuterSize(void)

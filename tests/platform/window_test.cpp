@@ -48,19 +48,27 @@ TEST_F(MainWindowTest, TheCanvasCoversTheClientAreaAndIsPaintedWithoutErasing)
     EXPECT_EQ(PlatformFramePixel(w - 1, h - 1), 0xFFFFFFu);
 }
 
-TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
+// Enter and Escape never close the window. In the edit box they close the
+// box and keep what it holds, as a click elsewhere does (the keyboard's way
+// out of a field); nothing is stored and the panel stays.
+TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
 {
     OpenAlice();
     ClickZone(ui.fieldZones, kFieldName);
     ASSERT_NE(EditBox(), nullptr);
+    Type("-Marie");
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        Key(EditBox(), key);
+        if (EditBox())
+            Key(EditBox(), key);
+        QApplication::processEvents();
         Key(Window(), key);
     }
     QApplication::processEvents();
     EXPECT_NE(dlg->WindowHandle(), nullptr);
     EXPECT_TRUE(Window()->isVisible());
-    EXPECT_NE(EditBox(), nullptr);
+    EXPECT_EQ(EditBox(), nullptr);
+    EXPECT_STREQ(ui.nameText, "Alice-Marie");
+    EXPECT_EQ(FileText("SELECT name FROM RESERVATIONS WHERE id=3"), "Alice");
     EXPECT_EQ(ui.panel, Panel::EditReservation);
 }
 
