@@ -395,3 +395,13 @@ void DiscardReservationCache(void)
     ReleaseReservationArrays(&KeptReservations);
     ForgetStoreWrites();
 }
+
+int RefreshFromElsewhere(void)
+{
+    // Another writer's rows are not among the writes tracked here: every
+    // cache is read again on its next use.
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    DiscardReservationCache();
+    return 0;
+}

@@ -210,3 +210,7 @@ void FreeReservationCache(void);
 // forgets the writes tracked: the next load reads every row into new arrays,
 // exactly as the first load after start-up does.
 void DiscardReservationCache(void);
+// Brings the caches up to date after BookChangedElsewhere said that another
+// desk or program committed: 0 when they are; -1 when the book cannot be read
+// now, and then the caches are kept as they were for the next try.
+int RefreshFromElsewhere(void);
