@@ -196,11 +196,29 @@ static void AddReservation(void)
     FinishReservationChange();
 }
 
+// Modify of a reservation that another desk deleted since it was opened
+// writes nothing into the deleted record. What was typed must not vanish: the
+// panel becomes the new-reservation panel with every field kept, so that Add
+// stores it again as a new reservation (on the day selected, as Modify would
+// have) and Cancel lets it go, the staff deciding which after the box.
 static void SaveReservation(void)
 {
     CloseInlineEditor();
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
+    // Asked inside the transaction, so that no Delete falls between the
+    // answer and the writes.
+    int live = ReservationIsLive(ui.currentReservationId);
+    if (live != 1) {
+        RollbackStoreWrite();
+        if (live < 0) {
+            ShowErrorBox(kTextSaveRefused);
+            return;
+        }
+        ShowErrorBox(kTextDeletedElsewhere);
+        ui.panel = Panel::NewReservation;
+        return;
+    }
     WriteReservationFields(ui.currentReservationId);
     TouchReservation();
     if (CommitActionWrites(kTextSaveRefused) != 0)
@@ -216,6 +234,21 @@ static void DeleteOpenReservation(void)
         return;
     CloseInlineEditor();
     if (BeginActionWrites(kTextDeleteRefused) == 0) {
+        int live = ReservationIsLive(ui.currentReservationId);
+        if (live == 0) {
+            // Deleted at another desk meanwhile: what the user asked for
+            // holds already, and the record keeps the time of its deletion
+            // and its fields as they were then. Nothing to say.
+            RollbackStoreWrite();
+            FinishReservationChange();
+            return;
+        }
+        if (live < 0) {
+            RollbackStoreWrite();
+            ShowErrorBox(kTextDeleteRefused);
+            ui.panel = Panel::DayList;
+            return;
+        }
         DeleteReservation();
         TouchReservation();
         if (CommitActionWrites(kTextDeleteRefused) == 0) {

@@ -29,6 +29,7 @@ enum TextId {
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
     kTextBackupFailed = 220,  // on standard error, before the book's path
     kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
+    kTextDeletedElsewhere = 300, // Modify of a reservation deleted at another desk; what was typed is kept
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

@@ -228,6 +228,11 @@ int BookChangedElsewhere(void)
     return changed;
 }
 
+int StoreWriteOpen(void)
+{
+    return storeWriteOpen;
+}
+
 void NoteFailedStoreWrite(void)
 {
     if (storeWriteOpen)

@@ -291,6 +291,17 @@ int GetReservationComment(char* buf, int id)
                          kTextCapacity, id);
 }
 
+int ReservationIsLive(int id)
+{
+    // A SQLite write transaction holds the whole file already. On a server
+    // the row is locked until the transaction ends, so that another desk's
+    // Delete cannot land between this look and the writes that follow it
+    // (one that landed just before is seen: the lock reads the row anew).
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
+}
+
 int SetReservationName(int id, const char* text)
 {
     if (StoreOnServer())

@@ -81,6 +81,8 @@ void RollbackStoreWrite(void);
 // SQLite book compares the file's data version, a book on a server looks at
 // the notifications the other desks' commits sent.
 int BookChangedElsewhere(void);
+// 1 between a successful BeginStoreWrite and the end of its transaction.
+int StoreWriteOpen(void);
 // Called by the record operations when a write fails: marks the open
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);
@@ -135,6 +137,10 @@ int SetReservationDate(int id);                  // ui.selYear, selMonth, selDay
 int TouchReservation(void);                      // ui.currentReservationId
 int DeleteReservation(void);                     // ui.currentReservationId
 int NewReservation(void);                        // id of the inserted row, or -1
+// 1 when a live row has the id, 0 when none has (deleted, perhaps at another
+// desk, or never stored), -1 when the statement fails. Inside a write
+// transaction the answer holds until it ends: the row stays as it was seen.
+int ReservationIsLive(int id);
 
 int FirstServiceId(void);
 int NextServiceId(int id);
