@@ -323,6 +323,11 @@ struct BookKind {
     int onServer;
 };
 
+void PrintTo(const BookKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 class TwoDesksTest : public ::testing::TestWithParam<BookKind> {
 protected:
     void SetUp() override
