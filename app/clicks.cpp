@@ -77,6 +77,10 @@ static void OpenEditorOnZone(char* target, const HitZone* zone)
 //   stays where it was;
 // - either way an error box says, in the user's language, that the book could
 //   not be saved and what became of the change; nothing else changes.
+// Another desk may have deleted the record since it was opened here. Each
+// Modify and Delete looks inside its transaction, before writing: a Modify
+// writes nothing into the deleted record and says so, keeping what was typed
+// for Add; a Delete has nothing left to do and says nothing.
 
 // Starts an action's writes: 0, or -1 after telling the user with the error
 // box `refusedText` when no transaction could be started.
@@ -281,6 +285,8 @@ struct SettingsKind {
     int (*touch)(int id);
     int (*remove)(int id);
     void (*freeCache)(void);
+    int (*isLive)(int id);       // 1 while no other desk has deleted record id
+    int deletedText;             // text id of a Modify of a record deleted elsewhere
 };
 
 static void ClearServiceEditor(void)
@@ -309,12 +315,14 @@ static void WriteTableCategoryFields(int id)
 
 static const SettingsKind kServiceKind = {
     &ui.editServiceId, kTextDeleteService, ClearServiceEditor, NewService,
-    WriteServiceFields, TouchService, DeleteService, FreeServiceCache,
+    WriteServiceFields, TouchService, DeleteService, FreeServiceCache, ServiceIsLive,
+    kTextServiceDeletedElsewhere,
 };
 
 static const SettingsKind kTableCategoryKind = {
     &ui.editTableId, kTextDeleteTableCategory, ClearTableCategoryEditor, NewTableCategory,
     WriteTableCategoryFields, TouchTableCategory, DeleteTableCategory, FreeTableCategoryCache,
+    TableCategoryIsLive, kTextTableCategoryDeletedElsewhere,
 };
 
 // The end of every change of a settings record that the store took.
@@ -356,6 +364,20 @@ static void SaveSettingsRecord(const SettingsKind* kind)
     CloseInlineEditor();
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
+    // A record deleted at another desk since it was opened: as for a
+    // reservation, nothing is written into it and the editor keeps what was
+    // typed, as the editor of a new record, for Add to store it again.
+    int live = kind->isLive(id);
+    if (live != 1) {
+        RollbackStoreWrite();
+        if (live < 0) {
+            ShowErrorBox(kTextSaveRefused);
+            return;
+        }
+        ShowErrorBox(kind->deletedText);
+        *kind->editId = kNewRecord;
+        return;
+    }
     kind->writeFields(id);
     kind->touch(id);
     if (CommitActionWrites(kTextSaveRefused) != 0)
@@ -374,6 +396,16 @@ static void DeleteSettingsRecord(const SettingsKind* kind)
     CloseInlineEditor();
     if (BeginActionWrites(kTextDeleteRefused) != 0)
         return;
+    int live = kind->isLive(id);
+    if (live != 1) {
+        // Deleted at another desk already: the record keeps that deletion.
+        RollbackStoreWrite();
+        if (live < 0)
+            ShowErrorBox(kTextDeleteRefused);
+        else
+            FinishSettingsChange(kind);
+        return;
+    }
     kind->remove(id);
     kind->touch(id);
     if (CommitActionWrites(kTextDeleteRefused) != 0)

@@ -30,6 +30,8 @@ enum TextId {
     kTextBackupFailed = 220,  // on standard error, before the book's path
     kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
     kTextDeletedElsewhere = 300, // Modify of a reservation deleted at another desk; what was typed is kept
+    kTextServiceDeletedElsewhere = 301,       // the same for a service
+    kTextTableCategoryDeletedElsewhere = 302, // and for a table category
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

@@ -400,6 +400,14 @@ int GetServiceName(char* buf, int id)
                          kTextCapacity, id);
 }
 
+int ServiceIsLive(int id)
+{
+    // The row locked on a server, as ReservationIsLive does.
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u LIMIT 1", id);
+}
+
 int SetServiceName(int id, const char* text)
 {
     if (StoreOnServer())
@@ -468,6 +476,14 @@ int GetTableCategoryName(char* buf, int id)
         return PgReadTextField("RESOURCES", "name", buf, kTextCapacity, id);
     return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
+}
+
+int TableCategoryIsLive(int id)
+{
+    // The row locked on a server, as ReservationIsLive does.
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
 int SetTableCategoryName(int id, const char* text)

@@ -149,6 +149,7 @@ int SetServiceName(int id, const char* text);
 int TouchService(int id);
 int DeleteService(int id);
 int NewService(void);
+int ServiceIsLive(int id);                       // as ReservationIsLive
 
 int FirstTableCategoryId(void);
 int NextTableCategoryId(int id);
@@ -161,6 +162,7 @@ int SetTableNumber(int id);                      // ui.tableNumber
 int TouchTableCategory(int id);
 int DeleteTableCategory(int id);
 int NewTableCategory(void);
+int TableCategoryIsLive(int id);                 // as ReservationIsLive
 
 // ---------------------------------------------------------------------------
 // Record caches: live records in ascending id order, loaded on first use and

@@ -2,8 +2,8 @@
 // window with nobody touching it, on every screen, without disturbing the
 // open edit box or what is typed in it; a look costs nothing when nothing
 // changed and is put off inside a write transaction and while the pointer is
-// held; and Modify or Delete of a reservation that the other copy deleted
-// meanwhile writes nothing into the deleted record.
+// held; and Modify or Delete of a reservation, a service or a table category
+// that the other copy deleted meanwhile writes nothing into the deleted record.
 #include "tests/platform/window_fixture.h"
 
 #include "app/book_watch.h"
@@ -286,6 +286,64 @@ TEST_F(BookWatchTest, DeleteOfAReservationDeletedElsewhereWritesNothing)
     WatchBook();
     Paint();
     EXPECT_FALSE(HasZone(ui.rowZones, id));
+}
+
+// Modify and Delete of a service or a table category that the other copy
+// deleted while it was open here: as for a reservation.
+struct SettingsCase {
+    const char* table;      // SERVICES or RESOURCES
+    int screen;             // the settings menu's button
+    int deletedText;        // the box of a Modify
+    int deleteQuestion;     // the question of a Delete
+    int* editId;            // the editor's record
+    const char* typed;      // the editor's name
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"SERVICES", kCmdServices, kTextServiceDeletedElsewhere, kTextDeleteService, &ui.editServiceId,
+     ui.serviceNameEditText},
+    {"RESOURCES", kCmdTables, kTextTableCategoryDeletedElsewhere, kTextDeleteTableCategory, &ui.editTableId,
+     ui.tableNameText},
+};
+
+TEST_F(BookWatchTest, SettingsRecordsDeletedElsewhereAreNotWrittenInto)
+{
+    for (const SettingsCase& c : kSettingsCases) {
+        SCOPED_TRACE(c.table);
+        std::string table = c.table;
+        for (int deleting = 0; deleting <= 1; deleting++) {
+            OpenWindow();
+            ClickZone(ui.navZones, kCmdSettings);
+            ClickZone(ui.buttonZones, c.screen);
+            int id = FileInt("SELECT MIN(id) FROM " + table + " WHERE deleted=0");
+            std::string where = " WHERE id=" + std::to_string(id);
+            std::string row = " FROM " + table + where;
+            std::string name = FileText("SELECT name" + row);
+            ClickZone(ui.rowZones, id);
+            ClickZone(ui.fieldZones, kFieldName);
+            Type("X");
+            Other("UPDATE " + table + " SET deleted=1, modification='2024-03-01 10:00:00'" + where);
+            if (deleting) {
+                PlatformQueueAnswer(1);
+                ClickZone(ui.buttonZones, kCmdDelete);
+                EXPECT_EQ(PlatformLastBoxText(), c.deleteQuestion);
+                EXPECT_EQ(*c.editId, kNothingEdited);
+            } else {
+                ClickZone(ui.buttonZones, kCmdModify);
+                EXPECT_EQ(PlatformLastBoxText(), c.deletedText);
+                // What was typed waits in the editor of a new record.
+                EXPECT_EQ(*c.editId, kNewRecord);
+                EXPECT_EQ(std::string(c.typed), name + "X");
+                ClickZone(ui.buttonZones, kCmdAdd);
+                EXPECT_EQ(FileInt("SELECT COUNT(*) FROM " + table + " WHERE deleted=0 AND name='" + name + "X'"), 1);
+            }
+            EXPECT_EQ(FileText("SELECT name || '|' || deleted || '|' || modification" + row),
+                      name + "|1|2024-03-01 10:00:00");
+            delete dlg;
+            dlg = nullptr;
+            ResetGlobalState();
+        }
+    }
 }
 
 } // namespace
