@@ -377,9 +377,10 @@ static void MeasureCacheLoad(const char* uri, const char* filePath, int runs)
 
 // One tick of the other desk's idle watch, as the program runs it: 1 when
 // another desk's commit was found and this desk refreshed and repainted, 0
-// when nothing changed, -1 when the book could not be asked or read. The
-// program's own tick can replace this body when it lands, nothing else here
-// depends on what it does inside.
+// when nothing changed, -1 when the book could not be asked or read. Only
+// this function knows what a tick does: the program's own look at the book
+// (one call that asks, refreshes and asks for a repaint, followed here by
+// the paint on 1) replaces its first lines, nothing else changes.
 static int WatchBookOnce(void)
 {
     int changed = BookChangedElsewhere();
