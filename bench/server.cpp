@@ -581,10 +581,24 @@ static void MeasureCommitToRepaint(int argc, char** argv, const char* uri, int r
         printf("    95th percentile %.2f ms; the watch's tick from BookChangedElsewhere to the end of the paint\n",
                Percentile(work.wall, 95));
     }
+    // The other desk ends at the closed stop pipe; what it still reports is
+    // read to the end, so that it never writes into a closed pipe.
     close(stop[1]);
+    while (ReadLine(report[0], line, sizeof line, kSeenTimeoutMs) == 0) {
+    }
     close(report[0]);
     int status = 0;
-    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; i++) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            usleep(50000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (ended <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         printf("  the other desk did not end cleanly\n");
 }
 
