@@ -14,7 +14,9 @@
 //            under 1 s). The other desk is a second process, forked before
 //            anything of Qt exists, that does what the program's idle watch
 //            does: every 250 ms it asks BookChangedElsewhere() and, on 1,
-//            calls RefreshFromElsewhere() and repaints (WatchBookOnce);
+//            calls RefreshFromElsewhere() and repaints (WatchBookOnce), with
+//            no window, into the back buffer as the window's paint does. What
+//            that tick itself takes is a line of its own;
 //   paint    the book screen with the day of 80 reservations, 1920x1080,
 //            through the real window (bench/window/), against the same paint
 //            on the SQLite file of the same rows (target: under 8 ms);
