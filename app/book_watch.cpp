@@ -6,9 +6,10 @@
 // its own over the canvas, and no step here closes or moves it (no
 // CloseInlineEditor, no AdjustToCanvasSize); the panels paint the fields of
 // `ui`, which hold what the user typed or opened, and those are never read
-// again from the store, so a reservation that another desk changed or deleted
-// keeps showing as it was opened (Modify then says what became of it). The
-// paint that follows reads the dropped caches again from the store.
+// again from the store (but the service name of the Serv row, which nobody
+// types), so a reservation that another desk changed or deleted keeps showing
+// as it was opened (Modify then says what became of it). The paint that
+// follows reads the dropped caches again from the store.
 #include "app/book_watch.h"
 
 #include "app/find.h"
@@ -20,7 +21,7 @@
 
 #include <string.h>
 
-static int gLooking;        // 1 while a look runs: a box it opened must not start another
+static int gLooking;        // 1 while a look runs: none starts inside another
 static int gRefreshPending; // a change was seen and not yet taken in
 
 void StartBookWatch(void)

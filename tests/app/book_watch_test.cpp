@@ -95,6 +95,7 @@ TEST_F(BookWatchTest, AnotherCopysReservationShowsWithNobodyTouchingTheWindow)
 TEST_F(BookWatchTest, ALookFindsNothingToDoWhenNothingChanged)
 {
     OpenWindow(kDurand);
+    dlg->KillTimer(kBookWatchTimer);
     ASSERT_EQ(ReservationCache.loaded, 1);
     const int* ids = ReservationCache.ids;
     for (int i = 0; i < 5; i++)
@@ -190,6 +191,7 @@ TEST_F(BookWatchTest, EveryScreenFollowsAndTheEditBoxAndTypingStay)
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(c.what);
         OpenWindow(kDurand);
+        dlg->KillTimer(kBookWatchTimer);
         c.show(this);
         Paint();
         Screen screen = ui.screen;
@@ -221,6 +223,9 @@ TEST_F(BookWatchTest, EveryScreenFollowsAndTheEditBoxAndTypingStay)
 TEST_F(BookWatchTest, ALookIsPutOffInsideAWriteAndWhileThePointerIsHeld)
 {
     OpenWindow(kDurand);
+    // The test looks itself: the window's own look, run by the paints' event
+    // processing, would take the change first.
+    dlg->KillTimer(kBookWatchTimer);
     Other(ReservationSql("Martin", 2, 1, "2024-03-14"));
     ASSERT_EQ(BeginStoreWrite(), 0);
     EXPECT_EQ(WatchBook(), 0);
