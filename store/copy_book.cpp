@@ -82,7 +82,7 @@ struct CopiedRow {
 };
 
 struct CopySource {
-    sqlite3* file;  // a SQLite book, read-only, inside a read transaction
+    sqlite3* file;  // a SQLite book's snapshot in memory
     PGconn* server; // or a server's, inside a read-only snapshot
 };
 
@@ -174,6 +174,36 @@ static int ServerTableCount(PGconn* db)
 // The source
 // ---------------------------------------------------------------------------
 
+// Takes the SQLite book at `name` into a database in memory with the
+// engine's online backup: the book is held for reading only while the pages
+// are copied (a fraction of a second), not for the whole copy, which a desk
+// saving meanwhile would otherwise wait on. The memory database, or null.
+static sqlite3* SnapshotFile(const char* name)
+{
+    // Read-only, and never made: a mistyped name finds no book.
+    struct stat info;
+    if (stat(name, &info) != 0)
+        return nullptr;
+    sqlite3* file = nullptr;
+    sqlite3* memory = nullptr;
+    int rc = sqlite3_open_v2(name, &file, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // A write of the program in progress makes the backup wait for it.
+        sqlite3_busy_timeout(file, kBusyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(memory, "main", file, "main");
+        rc = backup != nullptr ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(file);
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(memory);
+        return nullptr;
+    }
+    return memory;
+}
+
 // Opens the source for reading, in a snapshot that the desks' writes meanwhile
 // do not change. 0 when it holds the three tables, -1 otherwise.
 static int OpenSource(const char* name, CopySource* source)
@@ -185,26 +215,16 @@ static int OpenSource(const char* name, CopySource* source)
             return -1;
         return ServerTableCount(source->server) == 3 ? 0 : -1;
     }
-    // Read-only, and never made: a mistyped name finds no book.
-    struct stat info;
-    if (stat(name, &info) != 0)
-        return -1;
-    if (sqlite3_open_v2(name, &source->file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return -1;
-    sqlite3_busy_timeout(source->file, kBusyTimeoutMs);
-    // The snapshot starts with the first read and lasts until the end.
-    if (FileRun(source->file, "BEGIN") != 0)
+    source->file = SnapshotFile(name);
+    if (source->file == nullptr)
         return -1;
     return FileTableCount(source->file) == 3 ? 0 : -1;
 }
 
 static void CloseSource(CopySource* source)
 {
-    if (source->file != nullptr) {
-        if (!sqlite3_get_autocommit(source->file))
-            FileRun(source->file, "ROLLBACK");
+    if (source->file != nullptr)
         sqlite3_close(source->file);
-    }
     if (source->server != nullptr)
         PQfinish(source->server);
     source->file = nullptr;

@@ -276,8 +276,9 @@ TEST_F(CopyBookTest, ATargetHoldingABookIsRefusedAndLeftAsItWas)
         } else {
             EXPECT_EQ(ReadWholeFile(c.target), bytes) << c.target;
         }
-        if (!dump.empty())
+        if (!dump.empty()) {
             EXPECT_EQ(DumpBook(c.target), dump) << c.target;
+        }
     }
     EXPECT_EQ(QueryTestDatabase(oneTable, "SELECT count(*) FROM services"), "0");
 
@@ -406,5 +407,44 @@ TEST_F(CopyBookTest, CopyToStandsAloneOnTheCommandLine)
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_NE(run.err.find("--copy-to TARGET"), std::string::npos);
         EXPECT_FALSE(FileExists(dir + "/x.sql"));
+    }
+}
+
+// A desk saving a reservation in the middle of a copy, once: the book it
+// writes to and what came of the save.
+static std::string savingBook;
+static int savedWhileCopying = -9;
+
+static int SaveAtRow14(int rowsCopied)
+{
+    if (rowsCopied != 14)
+        return 0;
+    savedWhileCopying = -1;
+    if (OpenStoreAt(savingBook.c_str()) == 0 && BeginStoreWrite() == 0) {
+        SetReservationName(1, "renamed meanwhile");
+        savedWhileCopying = CommitStoreWrite();
+    }
+    CloseStore();
+    return 0;
+}
+
+TEST_F(CopyBookTest, DesksGoOnSavingWhileTheirBookIsCopiedAndTheCopyIsTheBookAsItWas)
+{
+    FillBook();
+    const std::string server = NewDatabase();
+    ASSERT_EQ(CopyBook(path.c_str(), server.c_str(), nullptr), kCopyDone);
+    const std::string sources[] = {path, server};
+    int n = 0;
+    for (const std::string& source : sources) {
+        const std::string before = DumpBook(source);
+        const std::string target = dir + "/copy" + std::to_string(++n) + ".sql";
+        savingBook = source;
+        savedWhileCopying = -9;
+        copyRowHook = SaveAtRow14;
+        EXPECT_EQ(CopyBook(source.c_str(), target.c_str(), nullptr), kCopyDone) << source;
+        copyRowHook = nullptr;
+        EXPECT_EQ(savedWhileCopying, 0) << source;
+        EXPECT_EQ(DumpBook(target), before) << source;
+        EXPECT_NE(DumpBook(source).find("renamed meanwhile"), std::string::npos) << source;
     }
 }
