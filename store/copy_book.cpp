@@ -180,13 +180,16 @@ static int ServerTableCount(PGconn* db)
 // saving meanwhile would otherwise wait on. The memory database, or null.
 static sqlite3* SnapshotFile(const char* name)
 {
-    // Read-only, and never made: a mistyped name finds no book.
+    // Never made: a mistyped name finds no book. Opened for writing when it
+    // may be, though nothing is written, so that a save left unfinished by a
+    // program killed in its middle is rolled back first, as the program's own
+    // opening does; a read-only file is opened for reading only.
     struct stat info;
     if (stat(name, &info) != 0)
         return nullptr;
     sqlite3* file = nullptr;
     sqlite3* memory = nullptr;
-    int rc = sqlite3_open_v2(name, &file, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(name, &file, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {

@@ -4,8 +4,8 @@
 // deleted flag, texts byte for byte.
 //
 // The copy runs on two connections of its own, apart from the open store:
-// the source is only read (a SQLite file read-only, taken into memory at once,
-// a server's database in a read-only snapshot), so that a name mistyped never
+// the source is only read (a SQLite file taken into memory at once, a
+// server's database in a read-only snapshot), so that a name mistyped never
 // makes a new book there and the desks go on writing to it meanwhile,
 // and the target is written in one transaction, so that it ends holding the
 // whole book or stays exactly as it was.

@@ -44,9 +44,8 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT |\n"
-    "                     [--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n"
-    "FILE and TARGET: a SQLite file or a postgresql:// URI\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT | "
+    "[--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open

@@ -448,3 +448,33 @@ TEST_F(CopyBookTest, DesksGoOnSavingWhileTheirBookIsCopiedAndTheCopyIsTheBookAsI
         EXPECT_NE(DumpBook(source).find("renamed meanwhile"), std::string::npos) << source;
     }
 }
+
+TEST_F(CopyBookTest, ABookLeftWithAnUnfinishedSaveIsCopiedAsItsLastSave)
+{
+    FillBook();
+    const std::string saved = DumpBook(path);
+    // A program killed in the middle of a long save: its changes partly in
+    // the file, the file's former pages in the journal beside it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA cache_size=2;BEGIN;"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                             "INSERT INTO RESERVATIONS(name,people,deleted) SELECT printf('%0200d',i),2,0 FROM n;"
+                             "UPDATE RESERVATIONS SET name='half saved'",
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(FileExists(path + "-journal"));
+
+    const std::string target = dir + "/copy.sql";
+    EXPECT_EQ(CopyBook(path.c_str(), target.c_str(), nullptr), kCopyDone);
+    EXPECT_EQ(DumpBook(target), saved);
+    EXPECT_EQ(DumpBook(path), saved);
+}
