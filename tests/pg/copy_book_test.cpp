@@ -8,6 +8,7 @@
 #include "tests/pg/pg_server.h"
 
 #include "app/ui_state.h"
+#include "seating/occupancy.h"
 #include "store/copy_book.h"
 #include "store/store.h"
 
@@ -57,6 +58,39 @@ static std::string ServerTables(const std::string& uri)
 {
     return QueryTestDatabase(uri, "SELECT count(*)||':'||coalesce(string_agg(tablename,',' ORDER BY tablename),'') "
                                   "FROM pg_tables WHERE schemaname='public'");
+}
+
+// Every entry of the month grids the calendar paints (each month shown with
+// the next), the services' ids in grid order leading.
+static std::string MonthGrids(const std::string& book, const std::vector<std::pair<unsigned, unsigned>>& months)
+{
+    CloseStore();
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    DiscardReservationCache();
+    std::string grids;
+    EXPECT_EQ(OpenStoreAt(book.c_str()), 0) << book;
+    for (const auto& month : months) {
+        ui.viewMonth = month.first;
+        ui.viewYear = month.second;
+        RebuildOccupancy();
+        const OccupancyGrid* grid = ui.occupancy;
+        EXPECT_TRUE(grid != nullptr && grid->serviceCount > 0) << book;
+        if (grid == nullptr)
+            continue;
+        for (unsigned s = 0; s < grid->serviceCount; s++)
+            grids += std::to_string(ServiceCache.ids[s]) + ",";
+        for (unsigned e = 0; e < kDaySlots * grid->serviceCount; e++)
+            grids += std::to_string(grid->entries[e].reservationCount) + "/" +
+                     std::to_string(grid->entries[e].freePercent) + " ";
+        grids += "\n";
+    }
+    FreeOccupancy();
+    CloseStore();
+    FreeServiceCache();
+    FreeTableCategoryCache();
+    DiscardReservationCache();
+    return grids;
 }
 
 // The days and months both books are compared on.
@@ -158,6 +192,10 @@ TEST_F(CopyBookTest, AFileBookGoesToAServerAndBackWithEveryRowAndTheSameSheets)
                            "\n12 reservations, 5 services, 6 table categories\n");
     EXPECT_EQ(DumpBook(server), source);
     EXPECT_EQ(Screens(server), screens);
+    const std::vector<std::pair<unsigned, unsigned>> months = {{2, 2024}, {3, 2024}, {11, 2024}, {12, 2024}};
+    const std::string grids = MonthGrids(path, months);
+    ASSERT_NE(grids.find(" 2/"), std::string::npos);
+    EXPECT_EQ(MonthGrids(server, months), grids);
     // The source is only read.
     EXPECT_EQ(DumpBook(path), source);
 
@@ -166,6 +204,7 @@ TEST_F(CopyBookTest, AFileBookGoesToAServerAndBackWithEveryRowAndTheSameSheets)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(DumpBook(back), source);
     EXPECT_EQ(Screens(back), screens);
+    EXPECT_EQ(MonthGrids(back, months), grids);
     struct stat info;
     ASSERT_EQ(stat(back.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
