@@ -517,3 +517,55 @@ TEST_F(CopyBookTest, ABookLeftWithAnUnfinishedSaveIsCopiedAsItsLastSave)
     EXPECT_EQ(DumpBook(target), saved);
     EXPECT_EQ(DumpBook(path), saved);
 }
+
+// A desk starting on the target database in the middle of a copy, once: the
+// tool printing a day of it, started in the background, and whether it was
+// seen waiting for the copy.
+static std::string startingCommand;
+static pid_t startingDesk = -1;
+static std::string waitingQuestionUri;
+static int deskSeenWaiting = 0;
+
+static int StartDeskAtRow14(int rowsCopied)
+{
+    if (rowsCopied != 14)
+        return 0;
+    startingDesk = fork();
+    if (startingDesk == 0) {
+        execl("/bin/sh", "sh", "-c", startingCommand.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    // Until its opening waits on the copy's lock (at most about 20 s).
+    for (int tries = 0; tries < 400 && !deskSeenWaiting; tries++) {
+        deskSeenWaiting = QueryTestDatabase(waitingQuestionUri, "SELECT count(*) FROM pg_locks WHERE "
+                                                                "locktype='advisory' AND NOT granted") == "1";
+        if (!deskSeenWaiting)
+            usleep(50 * 1000);
+    }
+    return 0;
+}
+
+TEST_F(CopyBookTest, ADeskStartingOnTheTargetDuringTheCopyWaitsAndFindsTheCopiedBook)
+{
+    FillBook();
+    const std::string sheet = Run({"--db", path, "--tables", "2024-03-14"}).out;
+    ASSERT_NE(sheet.find("Lef"), std::string::npos);
+    const std::string server = NewDatabase();
+    startingCommand = "env -u LANGUAGE LC_ALL=C.UTF-8 LANG=C.UTF-8 " + ShellQuote(ToolPath()) + " --db " +
+                      ShellQuote(server) + " --tables 2024-03-14 >" + ShellQuote(dir + "/desk") + " 2>&1";
+    waitingQuestionUri = server;
+    deskSeenWaiting = 0;
+    startingDesk = -1;
+    copyRowHook = StartDeskAtRow14;
+    EXPECT_EQ(CopyBook(path.c_str(), server.c_str(), nullptr), kCopyDone);
+    copyRowHook = nullptr;
+    ASSERT_GT(startingDesk, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(startingDesk, &status, 0), startingDesk);
+    EXPECT_TRUE(deskSeenWaiting);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadWholeFile(dir + "/desk"), sheet);
+    // No seed rows came on top of the copied ones.
+    EXPECT_EQ(QueryTestDatabase(server, "SELECT count(*) FROM reservations"), "12");
+    EXPECT_EQ(QueryTestDatabase(server, "SELECT count(*) FROM services"), "5");
+}
