@@ -304,15 +304,15 @@ static int CopyWholeBook(const char* book, const char* target)
     WriteUtf8(stdout, message, strlen(message));
     char shown[kBookPathCapacity];
     ShownBookName(target, shown, (int)sizeof shown);
-    printf(": %s\n%d ", shown, counts.reservations);
-    LoadText(kTextCopiedReservations, message, sizeof message);
-    WriteUtf8(stdout, message, strlen(message));
-    printf(", %d ", counts.services);
-    LoadText(kTextCopiedServices, message, sizeof message);
-    WriteUtf8(stdout, message, strlen(message));
-    printf(", %d ", counts.tableCategories);
-    LoadText(kTextCopiedTableCategories, message, sizeof message);
-    WriteUtf8(stdout, message, strlen(message));
+    printf(": %s\n", shown);
+    // "12 reservations, 4 services, 3 table categories"
+    const int numbers[3] = {counts.reservations, counts.services, counts.tableCategories};
+    const int names[3] = {kTextCopiedReservations, kTextCopiedServices, kTextCopiedTableCategories};
+    for (int i = 0; i < 3; i++) {
+        printf(i == 0 ? "%d " : ", %d ", numbers[i]);
+        LoadText(names[i], message, sizeof message);
+        WriteUtf8(stdout, message, strlen(message));
+    }
     printf("\n");
     return 0;
 }
