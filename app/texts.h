@@ -32,6 +32,13 @@ enum TextId {
     kTextDeletedElsewhere = 300, // Modify of a reservation deleted at another desk; what was typed is kept
     kTextServiceDeletedElsewhere = 301,       // the same for a service
     kTextTableCategoryDeletedElsewhere = 302, // and for a table category
+    kTextBookCopied = 320,      // tablora-sheet --copy-to: done, before the target
+    kTextCopyTargetHoldsBook = 321, // refused, before the target
+    kTextCopyNoSource = 322,    // no book to copy, before the source
+    kTextCopyFailed = 323,      // failed part-way, the target left as it was, before the target
+    kTextCopiedReservations = 324, // the counts of a copy, each after its number
+    kTextCopiedServices = 325,
+    kTextCopiedTableCategories = 326,
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.
