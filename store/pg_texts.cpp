@@ -1,0 +1,181 @@
+// The texts the paint reads from a server: the name, phone and remark of the
+// reservations of a few days, each day read with one statement (see
+// PgReadReservationText in pg_engine.h).
+//
+// A day's texts are read again after any write to one of its reservations
+// (this desk's, or another desk's once RefreshFromElsewhere has heard of it).
+// A reservation that has just moved to a day, or been added to it, is not
+// among the texts read for that day before: the day is then read again, once
+// for every change heard or made (textsGeneration), and a reservation still
+// missing after that is read by itself.
+#include "store/pg_engine.h"
+
+#include "app/ui_state.h"
+
+#include <libpq-fe.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+// Days kept at once: the day shown, the one printed or copied, and a few the
+// user went back and forth between.
+enum { kTextDaysCapacity = 4, kDayPrefixSize = 11, kTextColumns = 3 };
+
+struct TextDay {
+    int used;                   // 1 when it holds a day's texts
+    char day[kDayPrefixSize];   // "YYYY-MM-DD"
+    unsigned generation;        // textsGeneration when it was read
+    unsigned lastUse;           // useClock at its last read, to choose the one to drop
+    int count;                  // reservations held
+    int* ids;                   // ascending
+    char (*texts)[kTextColumns][kTextCapacity]; // name, phone, comment of each
+};
+
+static TextDay textDays[kTextDaysCapacity];
+static unsigned textsGeneration; // grows with every write made or heard
+static unsigned useClock;
+
+static void DropDay(TextDay* d)
+{
+    free(d->ids);
+    free(d->texts);
+    memset(d, 0, sizeof *d);
+}
+
+void PgForgetAllTexts(void)
+{
+    for (TextDay& d : textDays)
+        DropDay(&d);
+    textsGeneration++;
+}
+
+// Position of `id` among `count` ascending ids, or -1.
+static int FindId(const int* ids, int count, int id)
+{
+    int low = 0, high = count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (ids[middle] < id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < count && ids[low] == id ? low : -1;
+}
+
+void PgForgetReservationTexts(int id)
+{
+    for (TextDay& d : textDays) {
+        if (d.used && FindId(d.ids, d.count, id) >= 0)
+            DropDay(&d);
+    }
+    textsGeneration++;
+}
+
+// The day of a reservation as its cached date text starts ("YYYY-MM-DD"), in
+// day (kDayPrefixSize bytes); 0, or -1 when the cache does not hold it or its
+// date is not a plain date.
+static int DayOfReservation(int id, char* day)
+{
+    if (!ReservationCache.loaded)
+        return -1;
+    int p = FindId(ReservationCache.ids, ReservationCache.count, id);
+    if (p < 0)
+        return -1;
+    const char* date = ReservationCache.dateTexts[p];
+    for (int i = 0; i < kDayPrefixSize - 1; i++) {
+        int digit = date[i] >= '0' && date[i] <= '9';
+        if ((i == 4 || i == 7) ? date[i] != '-' : !digit)
+            return -1;
+    }
+    memcpy(day, date, kDayPrefixSize - 1);
+    day[kDayPrefixSize - 1] = 0;
+    return 0;
+}
+
+// Reads the texts of every live reservation of `day` into a slot (the unused
+// one, or the one used longest ago). The slot, or null when they cannot be
+// read (nothing changed then).
+static TextDay* ReadDay(const char* day)
+{
+    char pattern[kDayPrefixSize + 1];
+    snprintf(pattern, sizeof pattern, "%s%%", day);
+    const char* values[1] = {pattern};
+    PGresult* result = PgRun("SELECT id,name,phone,comment FROM RESERVATIONS WHERE deleted=0 AND date LIKE $1 "
+                             "ORDER BY id",
+                             1, values);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        PQclear(result);
+        return nullptr;
+    }
+    int rows = PQntuples(result);
+    int* ids = (int*)malloc((size_t)(rows > 0 ? rows : 1) * sizeof(int));
+    char(*texts)[kTextColumns][kTextCapacity] =
+        (char(*)[kTextColumns][kTextCapacity])malloc((size_t)(rows > 0 ? rows : 1) * sizeof *texts);
+    if (ids == nullptr || texts == nullptr) {
+        free(ids);
+        free(texts);
+        PQclear(result);
+        return nullptr;
+    }
+    int count = 0;
+    for (int r = 0; r < rows; r++) {
+        long long id = strtoll(PQgetvalue(result, r, 0), nullptr, 10);
+        // Ids the program cannot hold, and any out of order, are left to the
+        // one-row read.
+        if (id < 0 || id > 2147483647LL || (count > 0 && id <= ids[count - 1]))
+            continue;
+        ids[count] = (int)id;
+        for (int c = 0; c < kTextColumns; c++)
+            TextFromServer(PQgetisnull(result, r, c + 1) ? "" : PQgetvalue(result, r, c + 1), texts[count][c],
+                           kTextCapacity);
+        count++;
+    }
+    PQclear(result);
+    TextDay* slot = &textDays[0];
+    for (TextDay& d : textDays) {
+        if (!d.used) {
+            slot = &d;
+            break;
+        }
+        if (d.lastUse < slot->lastUse)
+            slot = &d;
+    }
+    DropDay(slot);
+    slot->used = 1;
+    memcpy(slot->day, day, kDayPrefixSize);
+    slot->generation = textsGeneration;
+    slot->count = count;
+    slot->ids = ids;
+    slot->texts = texts;
+    return slot;
+}
+
+static const char* const kTextColumnNames[kTextColumns] = {"name", "phone", "comment"};
+
+int PgReadReservationText(int column, char* buf, int id)
+{
+    if (column < 0 || column >= kTextColumns)
+        return -1;
+    char day[kDayPrefixSize];
+    if (DayOfReservation(id, day) == 0) {
+        TextDay* held = nullptr;
+        for (TextDay& d : textDays) {
+            if (d.used && strcmp(d.day, day) == 0)
+                held = &d;
+        }
+        int p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
+        // A reservation missing from its day's texts read before the last
+        // change: the day is read again.
+        if (p < 0 && (held == nullptr || held->generation != textsGeneration)) {
+            held = ReadDay(day);
+            p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
+        }
+        if (p >= 0) {
+            held->lastUse = ++useClock;
+            snprintf(buf, kTextCapacity, "%s", held->texts[p][column]);
+            return 0;
+        }
+    }
+    return PgReadTextField("RESERVATIONS", kTextColumnNames[column], buf, kTextCapacity, id);
+}
