@@ -615,6 +615,10 @@ static int RefreshHeardChanges(void)
         result = -1;
     if (h.tableCategories && TableCategoryCache.loaded && ReloadTableCategories() != 0)
         result = -1;
+    if (result == 0 && h.services)
+        PgForgetNames("SERVICES");
+    if (result == 0 && h.tableCategories)
+        PgForgetNames("RESOURCES");
     if (h.idCount > 0 && (ReservationCache.loaded || KeptReservations.ids != nullptr)) {
         FreeReservationCache();
         int loaded = LoadFromServer(h.ids, h.idCount);

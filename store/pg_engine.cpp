@@ -198,10 +198,11 @@ int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engin
     statementsSent++;
     PGresult* result = PQexec(serverBook, serverSql);
     free(serverSql);
-    // A write the store's operations do not know of: the caches are read
-    // whole next time, and the other desks are told "everything".
+    // A write the store's operations do not know of: the caches and texts
+    // are read whole next time, and the other desks are told "everything".
     if (result != nullptr && PQresultStatus(result) != PGRES_FATAL_ERROR && MayHaveWritten(sql, result)) {
         ForgetStoreWrites();
+        PgForgetAllTexts();
         PgNoteWritten(nullptr, 0);
     }
     int ok = ResultSucceeded(sql, result);

@@ -129,7 +129,14 @@ int PgRefreshKeptReservations(const int* ids, int count);
 // from memory. A reservation the cache does not hold, or whose date is not a
 // plain date, is read by itself. column: 0 name, 1 phone, 2 comment.
 int PgReadReservationText(int column, char* buf, int id);
+// The name of a service (table SERVICES) or table category (RESOURCES): all
+// of the table's names are read with one statement at the first read and
+// kept. As PgReadTextField: 0, the buffer left as it was when no live row has
+// the id; -1 when they cannot be read.
+int PgReadName(const char* table, char* buf, int id);
 // Forgets the texts of the day that holds the reservation (its writes, the
-// other desks' ones), or of every day.
+// other desks' ones), or of every day and every name. PgForgetNames forgets
+// the names of one table (SERVICES or RESOURCES).
 void PgForgetReservationTexts(int id);
 void PgForgetAllTexts(void);
+void PgForgetNames(const char* table);

@@ -38,6 +38,8 @@ static int FinishWrite(int rc, int reservationTable, const char* table, int id)
     NoteWriteDone(reservationTable, id);
     if (reservationTable)
         PgForgetReservationTexts(id);
+    else
+        PgForgetNames(table);
     if (rc != 0)
         NoteFailedStoreWrite();
     else

@@ -1,6 +1,7 @@
 // The texts the paint reads from a server: the name, phone and remark of the
 // reservations of a few days, each day read with one statement (see
-// PgReadReservationText in pg_engine.h).
+// PgReadReservationText in pg_engine.h), and the names of the services and
+// table categories.
 //
 // A day's texts are read again after any write to one of its reservations
 // (this desk's, or another desk's once RefreshFromElsewhere has heard of it).
@@ -47,6 +48,7 @@ void PgForgetAllTexts(void)
     for (TextDay& d : textDays)
         DropDay(&d);
     textsGeneration++;
+    PgForgetNames(nullptr);
 }
 
 // Position of `id` among `count` ascending ids, or -1.
@@ -178,4 +180,101 @@ int PgReadReservationText(int column, char* buf, int id)
         }
     }
     return PgReadTextField("RESERVATIONS", kTextColumnNames[column], buf, kTextCapacity, id);
+}
+
+// ---------------------------------------------------------------------------
+// Names of services and table categories
+// ---------------------------------------------------------------------------
+
+// The day list heads each service with its name and the settings screens list
+// every service and table category by name: a few rows, read whole with one
+// statement at their first read and kept until they are written (here or, as
+// heard, at another desk).
+struct NameList {
+    int loaded;  // 1 once read
+    int count;
+    int* ids;    // live ids, ascending
+    char (*names)[kTextCapacity];
+};
+
+static NameList serviceNames;
+static NameList tableCategoryNames;
+
+static void DropNames(NameList* list)
+{
+    free(list->ids);
+    free(list->names);
+    memset(list, 0, sizeof *list);
+}
+
+static NameList* NamesOf(const char* table)
+{
+    if (strcmp(table, "SERVICES") == 0)
+        return &serviceNames;
+    if (strcmp(table, "RESOURCES") == 0)
+        return &tableCategoryNames;
+    return nullptr;
+}
+
+void PgForgetNames(const char* table)
+{
+    NameList* list = table != nullptr ? NamesOf(table) : nullptr;
+    if (list != nullptr) {
+        DropNames(list);
+        return;
+    }
+    DropNames(&serviceNames);
+    DropNames(&tableCategoryNames);
+}
+
+// Reads the names of every live row of the list's table; 0 or -1 (nothing
+// changed then).
+static int ReadNames(NameList* list, const char* table)
+{
+    char sql[96];
+    snprintf(sql, sizeof sql, "SELECT id,name FROM %s WHERE deleted=0 ORDER BY id", table);
+    PGresult* result = PgRun(sql, 0, nullptr);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        PQclear(result);
+        return -1;
+    }
+    int rows = PQntuples(result);
+    int* ids = (int*)malloc((size_t)(rows > 0 ? rows : 1) * sizeof(int));
+    char(*names)[kTextCapacity] = (char(*)[kTextCapacity])malloc((size_t)(rows > 0 ? rows : 1) * kTextCapacity);
+    if (ids == nullptr || names == nullptr) {
+        free(ids);
+        free(names);
+        PQclear(result);
+        return -1;
+    }
+    int count = 0;
+    for (int r = 0; r < rows; r++) {
+        long long id = strtoll(PQgetvalue(result, r, 0), nullptr, 10);
+        if (id < 0 || id > 2147483647LL || (count > 0 && id <= ids[count - 1]))
+            continue;
+        ids[count] = (int)id;
+        TextFromServer(PQgetisnull(result, r, 1) ? "" : PQgetvalue(result, r, 1), names[count], kTextCapacity);
+        count++;
+    }
+    PQclear(result);
+    DropNames(list);
+    list->loaded = 1;
+    list->count = count;
+    list->ids = ids;
+    list->names = names;
+    return 0;
+}
+
+int PgReadName(const char* table, char* buf, int id)
+{
+    NameList* list = NamesOf(table);
+    if (list != nullptr && (list->loaded || ReadNames(list, table) == 0)) {
+        int p = FindId(list->ids, list->count, id);
+        if (p >= 0)
+            snprintf(buf, kTextCapacity, "%s", list->names[p]);
+        // No live row of that id: the buffer stays as it was, as with a read
+        // of the row itself.
+        return 0;
+    }
+    return PgReadTextField(table, "name", buf, kTextCapacity, id);
 }

@@ -385,7 +385,7 @@ int NextServiceId(int id)
 int GetServiceName(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("SERVICES", "name", buf, kTextCapacity, id);
+        return PgReadName("SERVICES", buf, id);
     return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
@@ -455,7 +455,7 @@ int GetTableNumber(int id)
 int GetTableCategoryName(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("RESOURCES", "name", buf, kTextCapacity, id);
+        return PgReadName("RESOURCES", buf, id);
     return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }

@@ -6,10 +6,14 @@
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"
+#include "screens/day_sheet.h"
 #include "store/find.h"
+#include "store/pg_engine.h"
 #include "store/store.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <string>
@@ -486,4 +490,185 @@ TEST_P(EngineTest, AnotherProgramsCommitIsNoticedOnceAndOwnWritesAreNot)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(BookChangedElsewhere(), 0);
     EXPECT_EQ(GetReservationPeople(2), 9);
+}
+
+// ===========================================================================
+// Bringing the caches up to date after another desk's commit
+// ===========================================================================
+
+// Waits until BookChangedElsewhere says 1: a server's notification arrives a
+// moment after the other's commit, and a lost connection is made again over a
+// few calls. Its last result.
+static int WaitForNews(void)
+{
+    int changed = 0;
+    for (int tries = 0; tries < 1000 && changed != 1; tries++) {
+        changed = BookChangedElsewhere();
+        if (changed != 1)
+            usleep(10000);
+    }
+    return changed;
+}
+
+// Commits `sql` through a connection of its own, as another desk would; on a
+// server the notification carries `payload`, as the program's commits do.
+static void CommitElsewhere(int engine, const std::string& path, const std::string& uri, const std::string& sql,
+                            const std::string& payload)
+{
+    if (engine == kSqliteBook) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(other);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "BEGIN; " + sql + "; SELECT pg_notify('tablora_book','" + payload +
+                                             "'); COMMIT"),
+                  "")
+            << sql;
+    }
+}
+
+// Makes `count` reservations of `people` covers on 2024-03-05 for service 1,
+// named "guest N" with phone "06 N" and remark "note N", in one transaction.
+static std::vector<int> MakeDay(int count, int people)
+{
+    std::vector<int> ids;
+    EXPECT_EQ(BeginStoreWrite(), 0);
+    ui.selYear = 2024;
+    ui.selMonth = 3;
+    ui.selDay = 5;
+    ui.reservationServiceId = 1;
+    for (int i = 0; i < count; i++) {
+        int id = NewReservation();
+        std::string n = std::to_string(i + 1);
+        EXPECT_EQ(SetReservationName(id, ("guest " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationPhone(id, ("06 " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationComment(id, ("note " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationPeople(id, people), 0);
+        EXPECT_EQ(SetReservationService(id), 0);
+        EXPECT_EQ(SetReservationDate(id), 0);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    return ids;
+}
+
+static std::string DaySheet(void)
+{
+    char* text = nullptr;
+    int length = 0;
+    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
+    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
+    free(text);
+    return sheet;
+}
+
+static std::string NameOf(int id)
+{
+    char name[kTextCapacity] = "<none>";
+    EXPECT_EQ(GetReservationName(name, id), 0);
+    return name;
+}
+
+TEST_P(EngineTest, ARefreshBringsEveryCacheToTheOtherDesksWrites)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(3, 2);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(LoadTableCategoryCache(), 1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_NE(DaySheet().find("2:guest 2 06 2 note 2"), std::string::npos);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+
+    // Another desk changes a reservation, deletes one, adds one on that day,
+    // adds a service and changes a table category.
+    std::string sql = "UPDATE RESERVATIONS SET people=9, name='changed' WHERE id=" + std::to_string(ids[1]) +
+                      "; UPDATE RESERVATIONS SET deleted=1 WHERE id=" + std::to_string(ids[2]) +
+                      "; INSERT INTO RESERVATIONS(id,name,people,phone,comment,service,date,deleted) "
+                      "VALUES(100,'added',4,'','',1,'2024-03-05 00:00:00',0)"
+                      "; INSERT INTO SERVICES(name,deleted) VALUES('22H',0)"
+                      "; UPDATE RESOURCES SET capacity=3 WHERE id=1";
+    CommitElsewhere(GetParam(), path, uri, sql, std::to_string(ids[1]) + " " + std::to_string(ids[2]) + " 100 S T");
+    ASSERT_EQ(WaitForNews(), 1);
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+
+    EXPECT_EQ(ServiceCache.count, 5);
+    EXPECT_EQ(TableCategoryCache.capacities[0], 3);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_EQ(NextReservationOn(ids[0], 1, 5, 3, 2024), ids[1]);
+    EXPECT_EQ(NextReservationOn(ids[1], 1, 5, 3, 2024), 100);
+    EXPECT_EQ(NextReservationOn(100, 1, 5, 3, 2024), -1);
+    EXPECT_EQ(CachedPeople(ids[1]), 9);
+    EXPECT_EQ(CachedPeople(ids[2]), -1);
+    EXPECT_EQ(NameOf(ids[1]), "changed");
+    std::string sheet = DaySheet();
+    EXPECT_NE(sheet.find("9:changed 06 2 note 2"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("4:added"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("guest 3"), std::string::npos) << sheet;
+    // Nothing more to hear, and the book's own writes go on as before.
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(100, 6), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    EXPECT_EQ(CachedPeople(100), -1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_EQ(CachedPeople(100), 6);
+}
+
+TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(80, 2);
+    long before = PgStatementsSent();
+    std::string sheet = DaySheet();
+    long firstPaint = PgStatementsSent() - before;
+    for (int i = 0; i < 80; i++) {
+        std::string n = std::to_string(i + 1);
+        EXPECT_NE(sheet.find("2:guest " + n + " 06 " + n + " note " + n + "\r\n"), std::string::npos) << n;
+    }
+    before = PgStatementsSent();
+    EXPECT_EQ(DaySheet(), sheet);
+    long secondPaint = PgStatementsSent() - before;
+    // Each text as the one-row read gives it.
+    for (int id : {ids[0], ids[41], ids[79]}) {
+        char one[kTextCapacity] = "";
+        for (int column = 0; column < 3 && GetParam() == kServerBook; column++) {
+            static const char* const kColumns[3] = {"name", "phone", "comment"};
+            char cached[kTextCapacity] = "";
+            ASSERT_EQ(PgReadTextField("RESERVATIONS", kColumns[column], one, kTextCapacity, id), 0);
+            ASSERT_EQ(PgReadReservationText(column, cached, id), 0);
+            EXPECT_STREQ(cached, one);
+        }
+    }
+
+    // A Modify of one reservation: the day is read again, once.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[41], "Zo\xE9"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    before = PgStatementsSent();
+    std::string modified = DaySheet();
+    long afterWrite = PgStatementsSent() - before;
+    EXPECT_NE(modified.find("2:Zo\xE9 06 42 note 42\r\n"), std::string::npos);
+    EXPECT_EQ(modified.find("guest 42 "), std::string::npos);
+
+    // Written and rolled back: the text read inside is not kept.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[0], "undone"), 0);
+    EXPECT_EQ(NameOf(ids[0]), "undone");
+    RollbackStoreWrite();
+    EXPECT_EQ(NameOf(ids[0]), "guest 1");
+
+    if (GetParam() == kSqliteBook) {
+        EXPECT_EQ(firstPaint + secondPaint + afterWrite, 0); // a file is not a server
+        return;
+    }
+    // The three caches, the services' names and the day's texts, one
+    // statement each, whatever the reservations of the day; then nothing, and
+    // after a write its rows and the day's texts again.
+    EXPECT_LE(firstPaint, 5);
+    EXPECT_EQ(secondPaint, 0);
+    EXPECT_LE(afterWrite, 2);
 }
