@@ -38,6 +38,10 @@ void* AllocateCacheArray(int count, size_t entrySize);
 int GrowCacheArray(void** array, int room, size_t entrySize);
 // Gives back the unused end of an array once its count is known.
 void TrimCacheArray(void** array, int count, size_t entrySize);
+// Whether the last load of the services or table categories read every row
+// (a failing step ends the rows early): a refresh keeps the old cache rather
+// than one cut short.
+extern int CacheRowsComplete;
 // Prepares one SELECT on ui.db; null when there is no store or it fails.
 sqlite3_stmt* PrepareCacheSelect(const char* sql);
 

@@ -526,7 +526,8 @@ static int ReloadServices(void)
     ServiceCacheData old = ServiceCache;
     memset(&ServiceCache, 0, sizeof ServiceCache);
     LoadServiceCache();
-    if (!ServiceCache.loaded) {
+    if (!ServiceCache.loaded || !CacheRowsComplete) {
+        FreeServiceCache();
         ServiceCache = old;
         return -1;
     }
@@ -539,7 +540,8 @@ static int ReloadTableCategories(void)
     TableCategoryCacheData old = TableCategoryCache;
     memset(&TableCategoryCache, 0, sizeof TableCategoryCache);
     LoadTableCategoryCache();
-    if (!TableCategoryCache.loaded) {
+    if (!TableCategoryCache.loaded || !CacheRowsComplete) {
+        FreeTableCategoryCache();
         TableCategoryCache = old;
         return -1;
     }

@@ -313,6 +313,16 @@ static int SendChangesNow(void)
     return rc;
 }
 
+// Whether the transaction's notification names the reservation already.
+static int AlreadySent(int id)
+{
+    for (int i = changesWritten.idCount - 1; i >= 0; i--) {
+        if (changesWritten.ids[i] == id)
+            return 1;
+    }
+    return 0;
+}
+
 void PgNoteWritten(const char* table, int id)
 {
     SentChanges& c = changesWritten;
@@ -324,7 +334,7 @@ void PgNoteWritten(const char* table, int id)
         c.tableCategories = 1;
     else if (c.idCount == kSentIdsCapacity)
         c.everything = 1;
-    else if (c.idCount == 0 || c.ids[c.idCount - 1] != id)
+    else if (!AlreadySent(id))
         c.ids[c.idCount++] = id;
     // A write outside a transaction has committed already: the others hear
     // of it now.
@@ -617,7 +627,7 @@ void PgCloseStore(void)
     sessionReady = 0;
     ForgetChangesHeard();
     PgForgetChanges();
-    PgForgetAllTexts();
+    PgReleaseTexts();
 }
 
 // ---------------------------------------------------------------------------

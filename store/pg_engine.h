@@ -134,9 +134,12 @@ int PgReadReservationText(int column, char* buf, int id);
 // kept. As PgReadTextField: 0, the buffer left as it was when no live row has
 // the id; -1 when they cannot be read.
 int PgReadName(const char* table, char* buf, int id);
-// Forgets the texts of the day that holds the reservation (its writes, the
-// other desks' ones), or of every day and every name. PgForgetNames forgets
-// the names of one table (SERVICES or RESOURCES).
+// Marks to be read again the texts of the day that holds the reservation (its
+// writes, the other desks' ones), or of every day and every name;
+// PgForgetNames those of one table (SERVICES or RESOURCES). Texts that cannot
+// be read again are shown as they were. PgReleaseTexts lets go of all of them
+// (the book closed).
 void PgForgetReservationTexts(int id);
 void PgForgetAllTexts(void);
 void PgForgetNames(const char* table);
+void PgReleaseTexts(void);

@@ -4,7 +4,9 @@
 // table categories.
 //
 // A day's texts are read again after any write to one of its reservations
-// (this desk's, or another desk's once RefreshFromElsewhere has heard of it).
+// (this desk's, or another desk's once RefreshFromElsewhere has heard of it):
+// the write marks them stale, and they are still shown when they cannot be
+// read again (the server gone), rather than no text at all.
 // A reservation that has just moved to a day, or been added to it, is not
 // among the texts read for that day before: the day is then read again, once
 // for every change heard or made (textsGeneration), and a reservation still
@@ -24,6 +26,7 @@ enum { kTextDaysCapacity = 4, kDayPrefixSize = 11, kTextColumns = 3 };
 
 struct TextDay {
     int used;                   // 1 when it holds a day's texts
+    int stale;                  // 1 when they must be read again before use
     char day[kDayPrefixSize];   // "YYYY-MM-DD"
     unsigned generation;        // textsGeneration when it was read
     unsigned lastUse;           // useClock at its last read, to choose the one to drop
@@ -46,9 +49,19 @@ static void DropDay(TextDay* d)
 void PgForgetAllTexts(void)
 {
     for (TextDay& d : textDays)
-        DropDay(&d);
+        d.stale = 1;
     textsGeneration++;
     PgForgetNames(nullptr);
+}
+
+static void DropNames(void);
+
+void PgReleaseTexts(void)
+{
+    for (TextDay& d : textDays)
+        DropDay(&d);
+    textsGeneration++;
+    DropNames();
 }
 
 // Position of `id` among `count` ascending ids, or -1.
@@ -69,7 +82,7 @@ void PgForgetReservationTexts(int id)
 {
     for (TextDay& d : textDays) {
         if (d.used && FindId(d.ids, d.count, id) >= 0)
-            DropDay(&d);
+            d.stale = 1;
     }
     textsGeneration++;
 }
@@ -95,10 +108,10 @@ static int DayOfReservation(int id, char* day)
     return 0;
 }
 
-// Reads the texts of every live reservation of `day` into a slot (the unused
-// one, or the one used longest ago). The slot, or null when they cannot be
-// read (nothing changed then).
-static TextDay* ReadDay(const char* day)
+// Reads the texts of every live reservation of `day` into a slot (the one
+// that held the day, else an unused one or the one used longest ago). The
+// slot, or null when they cannot be read (nothing changed then).
+static TextDay* ReadDay(const char* day, TextDay* held)
 {
     char pattern[kDayPrefixSize + 1];
     snprintf(pattern, sizeof pattern, "%s%%", day);
@@ -134,14 +147,17 @@ static TextDay* ReadDay(const char* day)
         count++;
     }
     PQclear(result);
-    TextDay* slot = &textDays[0];
-    for (TextDay& d : textDays) {
-        if (!d.used) {
-            slot = &d;
-            break;
+    TextDay* slot = held;
+    for (int i = 0; slot == nullptr && i < kTextDaysCapacity; i++) {
+        if (!textDays[i].used)
+            slot = &textDays[i];
+    }
+    if (slot == nullptr) {
+        slot = &textDays[0];
+        for (TextDay& d : textDays) {
+            if (d.lastUse < slot->lastUse)
+                slot = &d;
         }
-        if (d.lastUse < slot->lastUse)
-            slot = &d;
     }
     DropDay(slot);
     slot->used = 1;
@@ -167,11 +183,15 @@ int PgReadReservationText(int column, char* buf, int id)
                 held = &d;
         }
         int p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
-        // A reservation missing from its day's texts read before the last
-        // change: the day is read again.
-        if (p < 0 && (held == nullptr || held->generation != textsGeneration)) {
-            held = ReadDay(day);
-            p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
+        // Stale texts, or a reservation missing from its day's texts read
+        // before the last change: the day is read again, and what was held is
+        // kept when it cannot be.
+        if (held == nullptr || held->stale || (p < 0 && held->generation != textsGeneration)) {
+            TextDay* read = ReadDay(day, held);
+            if (read != nullptr) {
+                held = read;
+                p = FindId(held->ids, held->count, id);
+            }
         }
         if (p >= 0) {
             held->lastUse = ++useClock;
@@ -192,6 +212,7 @@ int PgReadReservationText(int column, char* buf, int id)
 // heard, at another desk).
 struct NameList {
     int loaded;  // 1 once read
+    int stale;   // 1 when they must be read again before use
     int count;
     int* ids;    // live ids, ascending
     char (*names)[kTextCapacity];
@@ -220,9 +241,15 @@ void PgForgetNames(const char* table)
 {
     NameList* list = table != nullptr ? NamesOf(table) : nullptr;
     if (list != nullptr) {
-        DropNames(list);
+        list->stale = 1;
         return;
     }
+    serviceNames.stale = 1;
+    tableCategoryNames.stale = 1;
+}
+
+static void DropNames(void)
+{
     DropNames(&serviceNames);
     DropNames(&tableCategoryNames);
 }
@@ -268,7 +295,10 @@ static int ReadNames(NameList* list, const char* table)
 int PgReadName(const char* table, char* buf, int id)
 {
     NameList* list = NamesOf(table);
-    if (list != nullptr && (list->loaded || ReadNames(list, table) == 0)) {
+    if (list != nullptr && (!list->loaded || list->stale))
+        ReadNames(list, table);
+    // Names that cannot be read again are shown as they were.
+    if (list != nullptr && list->loaded) {
         int p = FindId(list->ids, list->count, id);
         if (p >= 0)
             snprintf(buf, kTextCapacity, "%s", list->names[p]);

@@ -672,3 +672,261 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     EXPECT_EQ(secondPaint, 0);
     EXPECT_LE(afterWrite, 2);
 }
+
+TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(3, 2);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    std::string sheet = DaySheet();
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    CommitElsewhere(GetParam(), path, uri, "UPDATE RESERVATIONS SET people=7 WHERE id=" + std::to_string(ids[0]),
+                    std::to_string(ids[0]));
+    ASSERT_EQ(WaitForNews(), 1);
+
+    // The book held by another program (a file locked for writing) or the
+    // server's connection gone.
+    sqlite3* locker = nullptr;
+    if (GetParam() == kSqliteBook) {
+        sqlite3_busy_timeout(ui.db, 0);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                         "WHERE datname=current_database() AND pid<>pg_backend_pid()"),
+                  "1");
+    }
+    for (int attempt = 0; attempt < 2; attempt++) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(RefreshFromElsewhere(), -1);
+        EXPECT_EQ(ServiceCache.count, 4);
+        EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+        EXPECT_EQ(CachedPeople(ids[0]), 2);
+        // A server's desk keeps the texts too (a locked file gives none).
+        if (GetParam() == kServerBook)
+            EXPECT_EQ(DaySheet(), sheet);
+    }
+
+    // Readable again: the next refresh brings what was missed.
+    if (GetParam() == kSqliteBook) {
+        ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(locker);
+    } else {
+        ASSERT_EQ(WaitForNews(), 1); // made again
+    }
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+    EXPECT_EQ(CachedPeople(ids[0]), 7);
+    EXPECT_NE(DaySheet().find("7:guest 1 06 1 note 1"), std::string::npos);
+}
+
+// ===========================================================================
+// Desks on a server
+// ===========================================================================
+
+// A connection that listens as another desk does; the payloads it heard.
+struct Listener {
+    PGconn* connection = nullptr;
+    explicit Listener(const std::string& uri)
+    {
+        connection = PQconnectdb(uri.c_str());
+        PQclear(PQexec(connection, "LISTEN tablora_book"));
+    }
+    ~Listener() { PQfinish(connection); }
+    // Every payload that arrives within a short while, in order.
+    std::vector<std::string> Heard(void)
+    {
+        std::vector<std::string> heard;
+        for (int tries = 0; tries < 30; tries++) {
+            PQconsumeInput(connection);
+            PGnotify* notice;
+            while ((notice = PQnotifies(connection)) != nullptr) {
+                heard.push_back(notice->extra);
+                PQfreemem(notice);
+            }
+            usleep(10000);
+        }
+        return heard;
+    }
+};
+
+static void WriteTwoReservations(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(2, 3), 0);
+    ASSERT_EQ(SetReservationName(1, "x"), 0);
+    ASSERT_EQ(SetReservationComment(2, "y"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void AddAService(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int id = NewService();
+    ASSERT_EQ(SetServiceName(id, "22H"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void ChangeATableCategoryAndAReservation(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ui.tableCapacity = 3;
+    ASSERT_EQ(SetTableCapacity(1), 0);
+    ui.currentReservationId = 2;
+    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void RunAStatementDirectly(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 3), 0);
+    ASSERT_EQ(ExecStatement("UPDATE RESERVATIONS SET people=4", nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void WriteTooManyToName(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    for (int id = 1; id <= kSentIdsCapacity + 1; id++)
+        ASSERT_EQ(SetReservationPeople(id, 2), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void RollBackAWrite(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 5), 0);
+    RollbackStoreWrite();
+}
+
+static void WriteOutsideATransaction(void)
+{
+    ASSERT_EQ(SetReservationPeople(2, 6), 0);
+}
+
+TEST_P(ServerBookTest, EachCommitTellsTheOtherDesksWhatItWrote)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    Listener other(uri);
+    struct Case { const char* what; void (*act)(void); std::vector<std::string> heard; };
+    const Case cases[] = {
+        {"two reservations", WriteTwoReservations, {"2 1"}},
+        {"a service", AddAService, {"S"}},
+        {"a table category and a reservation", ChangeATableCategoryAndAReservation, {"T 2"}},
+        {"a statement run directly", RunAStatementDirectly, {"*"}},
+        {"more ids than a payload holds", WriteTooManyToName, {"*"}},
+        {"a rolled back write", RollBackAWrite, {}},
+        {"a write outside a transaction", WriteOutsideATransaction, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(other.Heard(), c.heard);
+    }
+}
+
+TEST_P(ServerBookTest, ARefreshReadsOnlyWhatTheNotificationsNamed)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(LoadTableCategoryCache(), 1);
+    EXPECT_EQ(CachedPeople(1), -1);
+    EXPECT_EQ(FirstReservationOn(1, 1, 1, 1900), -1); // loads the reservation cache
+    ASSERT_EQ(CachedPeople(1), 2);
+    ASSERT_EQ(CachedPeople(2), 5);
+
+    struct Case {
+        const char* payload;
+        long statements; // what the refresh costs
+        int people1;     // in the cache after it
+        int people2;
+        int serviceCount;
+    };
+    // Each case: another desk sets both reservations' covers, adds a service
+    // and names in its notification only what the payload says.
+    const Case cases[] = {
+        {"2", 1, 2, 11, 4},                // that row, with one statement
+        {"S", 1, 2, 11, 6},                // the services only
+        {"T", 1, 2, 11, 6},                // the table categories only
+        {"1 2 S", 2, 14, 14, 8},           // rows and services
+        {"", 3, 15, 15, 9},                // not said: everything
+        {"2 what", 3, 16, 16, 10},         // not understood: everything
+    };
+    int round = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        round++;
+        std::string r = std::to_string(round);
+        ASSERT_EQ(QueryTestDatabase(uri, "BEGIN; UPDATE reservations SET people=" + r +
+                                             "; INSERT INTO services(name,deleted) VALUES('s" + r +
+                                             "',0); SELECT pg_notify('tablora_book','" + c.payload + "'); COMMIT"),
+                  "");
+        ASSERT_EQ(WaitForNews(), 1);
+        long before = PgStatementsSent();
+        EXPECT_EQ(RefreshFromElsewhere(), 0);
+        EXPECT_EQ(PgStatementsSent() - before, c.statements);
+        EXPECT_EQ(CachedPeople(1), c.people1);
+        EXPECT_EQ(CachedPeople(2), c.people2);
+        EXPECT_EQ(ServiceCache.count, c.serviceCount);
+    }
+}
+
+// Ends the desk's connection from the server's side, as a network that drops
+// or a server that restarts does.
+static void DropTheDesksConnection(const std::string& uri)
+{
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                     "WHERE datname=current_database() AND pid<>pg_backend_pid()"),
+              "1");
+}
+
+static std::string droppingUri; // the database whose desk the hook drops
+static void DropAfterTheFirstWrite(void)
+{
+    storeWriteHook = nullptr;
+    DropTheDesksConnection(droppingUri);
+}
+
+TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(2, 2);
+    std::string sheet = DaySheet();
+    std::string zone = Text("SHOW TimeZone"); // the desk's, set at the opening
+
+    // Dropped in the middle of an action's writes: nothing of it lands.
+    droppingUri = uri;
+    storeWriteHook = DropAfterTheFirstWrite;
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(SetReservationName(ids[0], "half"), 0);
+    EXPECT_EQ(SetReservationPeople(ids[0], 8), -1);
+    EXPECT_EQ(CommitStoreWrite(), -1);
+    storeWriteHook = nullptr;
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name||people FROM reservations WHERE id=" + std::to_string(ids[0])),
+              "guest 12");
+
+    // While it is gone: the book is shown as it was, saves are refused.
+    EXPECT_EQ(DaySheet(), sheet);
+    EXPECT_EQ(BeginStoreWrite(), -1);
+    EXPECT_EQ(NameOf(ids[1]), "guest 2");
+    // Another desk writes meanwhile (its notification is lost to this one).
+    ASSERT_EQ(QueryTestDatabase(uri, "UPDATE reservations SET name='meanwhile', people=3 WHERE id=" +
+                                         std::to_string(ids[1])),
+              "");
+
+    // Made again by itself: everything is read again.
+    ASSERT_EQ(WaitForNews(), 1);
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+    EXPECT_EQ(CachedPeople(ids[1]), 3);
+    EXPECT_NE(DaySheet().find("3:meanwhile 06 2 note 2"), std::string::npos);
+    // Saves work again, and the session is as it was: other desks are heard.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[0], "saved"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name FROM reservations WHERE id=" + std::to_string(ids[0])), "saved");
+    EXPECT_EQ(Text("SHOW TimeZone"), zone);
+    EXPECT_EQ(Text("SHOW client_encoding"), "UTF8");
+    ASSERT_EQ(QueryTestDatabase(uri, "SELECT pg_notify('tablora_book','1')"), "");
+    EXPECT_EQ(WaitForNews(), 1);
+}
