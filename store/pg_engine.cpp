@@ -567,6 +567,10 @@ static int SetSessionTimeZone(void)
     return Run(sql);
 }
 
+static void IgnoreNotice(void*, const char*)
+{
+}
+
 // The settings of a new session: texts in UTF-8, the desk's time zone, and
 // the notifications of the other desks' commits (BookChangedElsewhere). Run
 // at the opening and after the connection was made again. 0 or -1.
@@ -588,6 +592,9 @@ int PgOpenStore(const char* uri)
     PGconn* connection = PQconnectdb(uri);
     if (connection == nullptr)
         return -1;
+    // The server's messages (a warning, the notice of a connection ended by
+    // its administrator) are never printed.
+    PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         PQfinish(connection);
         return -1;

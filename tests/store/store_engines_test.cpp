@@ -704,8 +704,9 @@ TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
         EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
         EXPECT_EQ(CachedPeople(ids[0]), 2);
         // A server's desk keeps the texts too (a locked file gives none).
-        if (GetParam() == kServerBook)
+        if (GetParam() == kServerBook) {
             EXPECT_EQ(DaySheet(), sheet);
+        }
     }
 
     // Readable again: the next refresh brings what was missed.
