@@ -10,6 +10,8 @@
 //   - one write committed while a backup runs, against one without.
 //
 //   build/bench/bench_backup [RUNS]
+#include "bench/bench_support.h"
+
 #include "app/startup.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
@@ -17,7 +19,6 @@
 #include "store/store.h"
 #include "tests/reference/random_store.h"
 
-#include <algorithm>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -32,34 +33,12 @@
 
 extern char** environ;
 
-static double NowMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-static double CpuMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-static double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 static void RemoveBackups(const char* dir)
 {
-    char command[1200];
-    snprintf(command, sizeof command, "rm -rf '%s/backups'", dir);
-    if (system(command) != 0)
-        printf("cannot remove %s/backups\n", dir);
+    char backups[1100];
+    snprintf(backups, sizeof backups, "%s/backups", dir);
+    if (RemoveFolder(backups) != 0)
+        printf("cannot remove %s\n", backups);
 }
 
 // Starts the program on the book, painting once, and gives the milliseconds
@@ -109,12 +88,7 @@ int main(int argc, char** argv)
     snprintf(path, sizeof path, "%s/tablora.sql", dir);
     // The program beside the bench folder: build/tablora.
     char benchDir[1024], program[1100];
-    snprintf(benchDir, sizeof benchDir, "%s", argv[0]);
-    char* slash = strrchr(benchDir, '/');
-    if (slash)
-        *slash = 0;
-    else
-        snprintf(benchDir, sizeof benchDir, ".");
+    ProgramFolder(argv[0], benchDir, sizeof benchDir);
     snprintf(program, sizeof program, "%s/../tablora", benchDir);
 
     printf("Making the store (fixed seed) in %s ...\n", path);
@@ -200,9 +174,7 @@ int main(int argc, char** argv)
            "(target < 50 ms): %s\n",
            Median(due), Median(notDue), delay, delay < 50 ? "met" : "NOT MET");
 
-    char command[600];
-    snprintf(command, sizeof command, "rm -rf '%s'", dir);
-    if (system(command) != 0)
+    if (RemoveFolder(dir) != 0)
         printf("cannot remove %s\n", dir);
     return delay < 50 ? 0 : 1;
 }

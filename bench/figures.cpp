@@ -19,6 +19,7 @@
 #include "tests/reference/random_store.h"
 #include "tests/reference/reference_caches.h"
 
+#include "bench/bench_support.h"
 #include "bench/window/real_window.h"
 
 #include "app/clicks.h"
@@ -29,7 +30,6 @@
 #include "seating/occupancy.h"
 #include "store/store.h"
 
-#include <algorithm>
 #include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,7 +39,6 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,93 +46,6 @@ extern char** environ;
 
 // The day the benchmark's store gives 80 reservations, and the month shown.
 enum { kBusyDay = 14, kBusyMonth = 3, kBusyYear = 2024 };
-
-static double NowMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-// Processor time of this thread: what a run costs whatever else the machine
-// is doing, next to the wall-clock time that the user waits.
-static double CpuMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-// Wall-clock and processor times of the runs of one measurement.
-struct Runs {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-};
-
-struct Stopwatch {
-    double wall, cpu;
-};
-
-static Stopwatch StartStopwatch(void)
-{
-    Stopwatch watch = {NowMs(), CpuMs()};
-    return watch;
-}
-
-static void StopStopwatch(const Stopwatch& watch, Runs* runs)
-{
-    double cpu = CpuMs() - watch.cpu;
-    runs->wall.push_back(NowMs() - watch.wall);
-    runs->cpu.push_back(cpu);
-}
-
-static double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// ===========================================================================
-// The report
-// ===========================================================================
-
-struct Figure {
-    const char* what;
-    double wall, cpu;     // medians of the measured runs, ms (or MB: wall only)
-    const char* against;  // what they are held against
-    double refWall, refCpu; // the yardstick's medians, or the limit
-    const char* target;
-    int met;              // judged on the wall-clock medians
-};
-
-static std::vector<Figure> figures;
-
-static void AddFigure(const char* what, const Runs& runs, const char* against, const Runs& reference,
-                      const char* target, int met)
-{
-    Figure f = {what, Median(runs.wall), Median(runs.cpu), against, Median(reference.wall),
-                Median(reference.cpu), target, met};
-    figures.push_back(f);
-    printf("  %-42s %8.2f ms (cpu %7.2f)   %s %8.2f ms (cpu %7.2f)   %s: %s\n", what, f.wall, f.cpu,
-           against, f.refWall, f.refCpu, target, met ? "met" : "NOT MET");
-    printf("    medians of %zu runs; yardstick %zu runs\n", runs.wall.size(), reference.wall.size());
-    fflush(stdout);
-}
-
-// A figure held against a fixed limit.
-static void AddLimitFigure(const char* what, const Runs& runs, double limit, const char* target)
-{
-    Figure f = {what, Median(runs.wall), Median(runs.cpu), "limit", limit, limit, target,
-                Median(runs.wall) < limit};
-    figures.push_back(f);
-    printf("  %-42s %8.2f ms (cpu %7.2f)   limit %.0f ms: %s%s\n", what, f.wall, f.cpu, limit,
-           f.met ? "met" : "NOT MET", !f.met && f.cpu < limit ? " (met in cpu time)" : "");
-    printf("    median of %zu runs\n", runs.wall.size());
-    fflush(stdout);
-}
 
 // ===========================================================================
 // Cache load against stepping the same rows
@@ -524,23 +436,6 @@ static void MeasureStartup(const char* benchDir, const char* storePath, int runs
 // Main
 // ===========================================================================
 
-// The machine's load average before anything runs: the figures are meant
-// for a quiet machine, and a busy one stretches the wall-clock times.
-static void PrintLoadAverage(void)
-{
-    double one = -1, five = -1, fifteen = -1;
-    FILE* file = fopen("/proc/loadavg", "r");
-    if (file == nullptr || fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) != 3) {
-        printf("load average: unknown\n");
-    } else {
-        printf("load average: %.2f %.2f %.2f (1, 5, 15 minutes)\n", one, five, fifteen);
-        if (one > 1.0)
-            printf("WARNING: load average above 1: the machine is busy, the figures will be high\n");
-    }
-    if (file)
-        fclose(file);
-}
-
 int main(int argc, char** argv)
 {
     int runs = argc > 1 ? atoi(argv[1]) : 21;
@@ -558,12 +453,7 @@ int main(int argc, char** argv)
     char path[512];
     snprintf(path, sizeof path, "%s/tablora.sql", dir);
     char benchDir[1024];
-    snprintf(benchDir, sizeof benchDir, "%s", argv[0]);
-    char* slash = strrchr(benchDir, '/');
-    if (slash)
-        *slash = 0;
-    else
-        snprintf(benchDir, sizeof benchDir, ".");
+    ProgramFolder(argv[0], benchDir, sizeof benchDir);
 
     printf("Making the store (fixed seed) in %s ...\n", path);
     ResetUiState();
@@ -606,13 +496,9 @@ int main(int argc, char** argv)
     if (!*only || strcmp(only, "startup") == 0)
         MeasureStartup(benchDir, path, runs < 11 ? runs : 11);
 
-    int allMet = 1;
-    for (const Figure& f : figures)
-        allMet = allMet && f.met;
+    int allMet = AllFiguresMet();
     printf("\n%s\n", allMet ? "All targets met." : "Some targets NOT met.");
-    char cmd[600];
-    snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir);
-    if (system(cmd) != 0)
+    if (RemoveFolder(dir) != 0)
         printf("could not remove %s\n", dir);
     return allMet ? 0 : 2;
 }

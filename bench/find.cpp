@@ -8,6 +8,8 @@
 //   build/bench/bench_find [runs]        (default 21 runs of every keystroke)
 #include "tests/reference/random_store.h"
 
+#include "bench/bench_support.h"
+
 #include "app/ui_state.h"
 #include "platform/platform.h"
 #include "store/find.h"
@@ -22,26 +24,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-static double NowMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-static double CpuMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-static double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The yardstick: every row whose name or phone is LIKE %text%, stepped to the
 // end in the order of their days, as a plain query would list them.
@@ -97,11 +79,11 @@ int main(int argc, char** argv)
     long long found = 0, liked = 0;
     for (int r = 0; r < runs; r++) {
         for (const std::string& k : keystrokes) {
-            double t0 = NowMs(), c0 = CpuMs();
+            double t0 = NowMs(), c0 = ProcessCpuMs();
             found += FindReservations(k.c_str(), today);
-            double t1 = NowMs(), c1 = CpuMs();
+            double t1 = NowMs(), c1 = ProcessCpuMs();
             liked += LikeScan(st, k.c_str());
-            double t2 = NowMs(), c2 = CpuMs();
+            double t2 = NowMs(), c2 = ProcessCpuMs();
             find.push_back(t1 - t0);
             like.push_back(t2 - t1);
             findCpu.push_back(c1 - c0);
