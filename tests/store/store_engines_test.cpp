@@ -931,3 +931,39 @@ TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
     ASSERT_EQ(QueryTestDatabase(uri, "SELECT pg_notify('tablora_book','1')"), "");
     EXPECT_EQ(WaitForNews(), 1);
 }
+
+TEST(ServerBookNames, APayloadIsReadWordByWordAndAnythingElseMeansEverything)
+{
+    struct Case { const char* payload; int everything; int services; int tableCategories; std::vector<int> ids; };
+    const Case cases[] = {
+        {"12 7", 0, 0, 0, {12, 7}},
+        {"S", 0, 1, 0, {}},
+        {"T 3", 0, 0, 1, {3}},
+        {"S T 2147483647", 0, 1, 1, {2147483647}},
+        {"*", 1, 0, 0, {}},
+        {"", 1, 0, 0, {}},
+        {"12 x", 1, 0, 0, {12}},
+        {"2147483648", 1, 0, 0, {}},
+        {"-3", 1, 0, 0, {}},
+        {"s", 1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        ForgetChangesHeard();
+        HearPayload(c.payload);
+        EXPECT_EQ(ChangesHeard.heard, 1);
+        EXPECT_EQ(ChangesHeard.everything, c.everything);
+        EXPECT_EQ(ChangesHeard.services, c.services);
+        EXPECT_EQ(ChangesHeard.tableCategories, c.tableCategories);
+        EXPECT_EQ(std::vector<int>(ChangesHeard.ids, ChangesHeard.ids + ChangesHeard.idCount), c.ids);
+    }
+    // More ids than are kept: everything.
+    ForgetChangesHeard();
+    std::string many;
+    for (int i = 1; i <= kHeardIdsCapacity + 1; i++)
+        many += std::to_string(i) + " ";
+    many.pop_back();
+    HearPayload(many.c_str());
+    EXPECT_EQ(ChangesHeard.everything, 1);
+    ForgetChangesHeard();
+}
