@@ -145,10 +145,14 @@ static int ResultSucceeded(const char* sql, PGresult* result)
     return strncmp(sql, "COMMIT", 6) != 0 || strcmp(PQcmdStatus(result), "COMMIT") == 0;
 }
 
-// Whether the connection can take a statement now.
-static int ConnectionOpen(void)
+int PgConnectionOpen(void)
 {
     return serverBook != nullptr && PQstatus(serverBook) == CONNECTION_OK;
+}
+
+static int ConnectionOpen(void)
+{
+    return PgConnectionOpen();
 }
 
 pg_result* PgRun(const char* sql, int count, const char* const* values)

@@ -23,6 +23,9 @@ pg_conn* ServerConnection(void);
 // connection is not open (lost, or being made again). Every statement of the
 // engine goes through it or PgExecStatement, so that they are counted.
 pg_result* PgRun(const char* sql, int count, const char* const* values);
+// 1 while the connection can take a statement (it is not known lost, nor
+// being made again).
+int PgConnectionOpen(void);
 // Statements sent to the server since the program started: tests count what
 // a paint or a refresh costs in round trips.
 long PgStatementsSent(void);

@@ -1,16 +1,15 @@
 // The texts the paint reads from a server: the name, phone and remark of the
-// reservations of a few days, each day read with one statement (see
-// PgReadReservationText in pg_engine.h), and the names of the services and
-// table categories.
+// reservations of a few days, and the names of the services and table
+// categories (see PgReadReservationText and PgReadName in pg_engine.h).
 //
-// A day's texts are read again after any write to one of its reservations
-// (this desk's, or another desk's once RefreshFromElsewhere has heard of it):
-// the write marks them stale, and they are still shown when they cannot be
-// read again (the server gone), rather than no text at all.
-// A reservation that has just moved to a day, or been added to it, is not
-// among the texts read for that day before: the day is then read again, once
-// for every change heard or made (textsGeneration), and a reservation still
-// missing after that is read by itself.
+// The reservations of a day are the ones the reservation cache dates on it
+// (the ones the paint goes through): their texts are read with one statement
+// by id, which the server answers from its primary key whatever the size of
+// the book. A write to a reservation (this desk's, or another desk's once
+// RefreshFromElsewhere has heard of it) marks its texts stale; the next read
+// of the day reads again, in one statement, every stale one and any
+// reservation new to the day. Texts that cannot be read again (the server
+// gone) are shown as they were rather than no text at all.
 #include "store/pg_engine.h"
 
 #include "app/ui_state.h"
@@ -24,24 +23,28 @@
 // user went back and forth between.
 enum { kTextDaysCapacity = 4, kDayPrefixSize = 11, kTextColumns = 3 };
 
+// What is held of one reservation's texts.
+enum { kTextsFresh = 0, kTextsStale = 1, kTextsAbsent = 2 /* no live row when read */ };
+
 struct TextDay {
     int used;                   // 1 when it holds a day's texts
-    int stale;                  // 1 when they must be read again before use
+    int stale;                  // 1 when the whole day must be read again
     char day[kDayPrefixSize];   // "YYYY-MM-DD"
-    unsigned generation;        // textsGeneration when it was read
     unsigned lastUse;           // useClock at its last read, to choose the one to drop
     int count;                  // reservations held
+    int room;                   // entries the arrays have room for
     int* ids;                   // ascending
+    unsigned char* states;      // kTextsFresh, kTextsStale or kTextsAbsent
     char (*texts)[kTextColumns][kTextCapacity]; // name, phone, comment of each
 };
 
 static TextDay textDays[kTextDaysCapacity];
-static unsigned textsGeneration; // grows with every write made or heard
 static unsigned useClock;
 
 static void DropDay(TextDay* d)
 {
     free(d->ids);
+    free(d->states);
     free(d->texts);
     memset(d, 0, sizeof *d);
 }
@@ -50,7 +53,6 @@ void PgForgetAllTexts(void)
 {
     for (TextDay& d : textDays)
         d.stale = 1;
-    textsGeneration++;
     PgForgetNames(nullptr);
 }
 
@@ -60,12 +62,11 @@ void PgReleaseTexts(void)
 {
     for (TextDay& d : textDays)
         DropDay(&d);
-    textsGeneration++;
     DropNames();
 }
 
-// Position of `id` among `count` ascending ids, or -1.
-static int FindId(const int* ids, int count, int id)
+// First position whose id is not below `id` among `count` ascending ids.
+static int LowerBound(const int* ids, int count, int id)
 {
     int low = 0, high = count;
     while (low < high) {
@@ -75,16 +76,23 @@ static int FindId(const int* ids, int count, int id)
         else
             high = middle;
     }
-    return low < count && ids[low] == id ? low : -1;
+    return low;
+}
+
+// Position of `id` among `count` ascending ids, or -1.
+static int FindId(const int* ids, int count, int id)
+{
+    int p = LowerBound(ids, count, id);
+    return p < count && ids[p] == id ? p : -1;
 }
 
 void PgForgetReservationTexts(int id)
 {
     for (TextDay& d : textDays) {
-        if (d.used && FindId(d.ids, d.count, id) >= 0)
-            d.stale = 1;
+        int p = d.used ? FindId(d.ids, d.count, id) : -1;
+        if (p >= 0)
+            d.states[p] = kTextsStale;
     }
-    textsGeneration++;
 }
 
 // The day of a reservation as its cached date text starts ("YYYY-MM-DD"), in
@@ -108,45 +116,128 @@ static int DayOfReservation(int id, char* day)
     return 0;
 }
 
-// Reads the texts of every live reservation of `day` into a slot (the one
-// that held the day, else an unused one or the one used longest ago). The
-// slot, or null when they cannot be read (nothing changed then).
-static TextDay* ReadDay(const char* day, TextDay* held)
+// Gives every array of the day room for `room` entries; 0 or -1.
+static int GrowDay(TextDay* d, int room)
 {
-    char pattern[kDayPrefixSize + 1];
-    snprintf(pattern, sizeof pattern, "%s%%", day);
-    const char* values[1] = {pattern};
-    PGresult* result = PgRun("SELECT id,name,phone,comment FROM RESERVATIONS WHERE deleted=0 AND date LIKE $1 "
-                             "ORDER BY id",
+    if (room <= d->room)
+        return 0;
+    int* ids = (int*)realloc(d->ids, (size_t)room * sizeof(int));
+    if (ids != nullptr)
+        d->ids = ids;
+    unsigned char* states = (unsigned char*)realloc(d->states, (size_t)room);
+    if (states != nullptr)
+        d->states = states;
+    char(*texts)[kTextColumns][kTextCapacity] =
+        (char(*)[kTextColumns][kTextCapacity])realloc(d->texts, (size_t)room * sizeof *texts);
+    if (texts != nullptr)
+        d->texts = texts;
+    if (ids == nullptr || states == nullptr || texts == nullptr)
+        return -1;
+    d->room = room;
+    return 0;
+}
+
+// Puts `id` into the day at its place, as absent until read; its position,
+// or -1 when out of memory.
+static int InsertId(TextDay* d, int id)
+{
+    int p = LowerBound(d->ids, d->count, id);
+    if (p < d->count && d->ids[p] == id)
+        return p;
+    if (d->count == d->room && GrowDay(d, 2 * d->room + 16) != 0)
+        return -1;
+    size_t tail = (size_t)(d->count - p);
+    memmove(d->ids + p + 1, d->ids + p, tail * sizeof(int));
+    memmove(d->states + p + 1, d->states + p, tail);
+    memmove(d->texts + p + 1, d->texts + p, tail * sizeof *d->texts);
+    d->ids[p] = id;
+    d->states[p] = kTextsAbsent;
+    d->count++;
+    return p;
+}
+
+// Reads the texts of the `count` ids (ascending) in one statement and puts
+// them into the day (an id not held yet is put in its place); the ids it
+// does not give back have no live row. 0, or -1 when they cannot be read or
+// memory runs out (nothing read is then changed).
+static int ReadTexts(TextDay* d, const int* ids, int count)
+{
+    if (!PgConnectionOpen())
+        return -1;
+    int size = 12 * (count > 0 ? count : 1) + 3;
+    char* list = (char*)malloc((size_t)size);
+    if (list == nullptr)
+        return -1;
+    int n = 0;
+    list[n++] = '{';
+    for (int i = 0; i < count; i++)
+        n += snprintf(list + n, (size_t)(size - n), "%s%d", i > 0 ? "," : "", ids[i]);
+    list[n++] = '}';
+    list[n] = 0;
+    const char* values[1] = {list};
+    PGresult* result = PgRun("SELECT id,name,phone,comment FROM RESERVATIONS WHERE deleted=0 AND "
+                             "id=ANY($1::bigint[]) ORDER BY id",
                              1, values);
+    free(list);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         PQclear(result);
-        return nullptr;
+        return -1;
     }
-    int rows = PQntuples(result);
-    int* ids = (int*)malloc((size_t)(rows > 0 ? rows : 1) * sizeof(int));
-    char(*texts)[kTextColumns][kTextCapacity] =
-        (char(*)[kTextColumns][kTextCapacity])malloc((size_t)(rows > 0 ? rows : 1) * sizeof *texts);
-    if (ids == nullptr || texts == nullptr) {
-        free(ids);
-        free(texts);
-        PQclear(result);
-        return nullptr;
+    int failed = 0;
+    for (int i = 0; i < count && !failed; i++) {
+        int p = InsertId(d, ids[i]);
+        if (p < 0)
+            failed = 1;
+        else
+            d->states[p] = kTextsAbsent;
     }
-    int count = 0;
+    int rows = failed ? 0 : PQntuples(result);
     for (int r = 0; r < rows; r++) {
         long long id = strtoll(PQgetvalue(result, r, 0), nullptr, 10);
-        // Ids the program cannot hold, and any out of order, are left to the
-        // one-row read.
-        if (id < 0 || id > 2147483647LL || (count > 0 && id <= ids[count - 1]))
+        int p = id >= 0 && id <= 2147483647LL ? FindId(d->ids, d->count, (int)id) : -1;
+        if (p < 0)
             continue;
-        ids[count] = (int)id;
         for (int c = 0; c < kTextColumns; c++)
-            TextFromServer(PQgetisnull(result, r, c + 1) ? "" : PQgetvalue(result, r, c + 1), texts[count][c],
+            TextFromServer(PQgetisnull(result, r, c + 1) ? "" : PQgetvalue(result, r, c + 1), d->texts[p][c],
                            kTextCapacity);
-        count++;
+        d->states[p] = kTextsFresh;
     }
     PQclear(result);
+    return failed ? -1 : 0;
+}
+
+// Reads the texts of every reservation the cache dates on `day` into a slot
+// (the one that held the day, else an unused one or the one used longest
+// ago). The slot, or null when they cannot be read (nothing changed then).
+static TextDay* ReadDay(const char* day, TextDay* held)
+{
+    if (!PgConnectionOpen())
+        return nullptr;
+    TextDay fresh;
+    memset(&fresh, 0, sizeof fresh);
+    int* ids = nullptr;
+    int count = 0, room = 0;
+    for (int p = 0; p < ReservationCache.count; p++) {
+        if (memcmp(ReservationCache.dateTexts[p], day, kDayPrefixSize - 1) != 0)
+            continue;
+        if (count == room) {
+            room = 2 * room + 16;
+            int* grown = (int*)realloc(ids, (size_t)room * sizeof(int));
+            if (grown == nullptr) {
+                free(ids);
+                return nullptr;
+            }
+            ids = grown;
+        }
+        ids[count++] = ReservationCache.ids[p];
+    }
+    // The cache's ids come in ascending order: each goes in at the end.
+    int failed = GrowDay(&fresh, count > 0 ? count : 1) != 0 || ReadTexts(&fresh, ids, count) != 0;
+    free(ids);
+    if (failed) {
+        DropDay(&fresh);
+        return nullptr;
+    }
     TextDay* slot = held;
     for (int i = 0; slot == nullptr && i < kTextDaysCapacity; i++) {
         if (!textDays[i].used)
@@ -160,13 +251,37 @@ static TextDay* ReadDay(const char* day, TextDay* held)
         }
     }
     DropDay(slot);
+    *slot = fresh;
     slot->used = 1;
     memcpy(slot->day, day, kDayPrefixSize);
-    slot->generation = textsGeneration;
-    slot->count = count;
-    slot->ids = ids;
-    slot->texts = texts;
     return slot;
+}
+
+// Reads again, in one statement, the stale texts of the day and those of
+// `id` when the day does not hold it yet. 0, or -1 when they cannot be read
+// (the stale ones are then kept as they were).
+static int ReadStaleTexts(TextDay* d, int id)
+{
+    int* ids = (int*)malloc((size_t)(d->count + 1) * sizeof(int));
+    if (ids == nullptr)
+        return -1;
+    int count = 0;
+    int placed = 0;
+    for (int p = 0; p < d->count; p++) {
+        if (!placed && id < d->ids[p]) {
+            ids[count++] = id;
+            placed = 1;
+        }
+        if (d->ids[p] == id)
+            placed = 1;
+        if (d->states[p] == kTextsStale || d->ids[p] == id)
+            ids[count++] = d->ids[p];
+    }
+    if (!placed)
+        ids[count++] = id;
+    int result = ReadTexts(d, ids, count);
+    free(ids);
+    return result;
 }
 
 static const char* const kTextColumnNames[kTextColumns] = {"name", "phone", "comment"};
@@ -182,20 +297,23 @@ int PgReadReservationText(int column, char* buf, int id)
             if (d.used && strcmp(d.day, day) == 0)
                 held = &d;
         }
-        int p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
-        // Stale texts, or a reservation missing from its day's texts read
-        // before the last change: the day is read again, and what was held is
-        // kept when it cannot be.
-        if (held == nullptr || held->stale || (p < 0 && held->generation != textsGeneration)) {
+        if (held == nullptr || held->stale) {
             TextDay* read = ReadDay(day, held);
-            if (read != nullptr) {
+            if (read != nullptr)
                 held = read;
-                p = FindId(held->ids, held->count, id);
-            }
+        }
+        int p = held != nullptr ? FindId(held->ids, held->count, id) : -1;
+        // New to the day (added, moved to it), or written since it was read.
+        if (held != nullptr && (p < 0 || held->states[p] == kTextsStale)) {
+            ReadStaleTexts(held, id);
+            p = FindId(held->ids, held->count, id);
         }
         if (p >= 0) {
             held->lastUse = ++useClock;
-            snprintf(buf, kTextCapacity, "%s", held->texts[p][column]);
+            // No live row: the buffer stays as it was, as with a read of the
+            // row itself.
+            if (held->states[p] != kTextsAbsent)
+                snprintf(buf, kTextCapacity, "%s", held->texts[p][column]);
             return 0;
         }
     }

@@ -654,6 +654,19 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     EXPECT_NE(modified.find("2:Zo\xE9 06 42 note 42\r\n"), std::string::npos);
     EXPECT_EQ(modified.find("guest 42 "), std::string::npos);
 
+    // An Add on that day: the new reservation's texts alone are read.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int added = NewReservation();
+    ASSERT_EQ(SetReservationName(added, "walk-in"), 0);
+    ASSERT_EQ(SetReservationPeople(added, 3), 0);
+    ASSERT_EQ(SetReservationService(added), 0);
+    ASSERT_EQ(SetReservationDate(added), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    before = PgStatementsSent();
+    EXPECT_NE(DaySheet().find("3:walk-in  \r\n"), std::string::npos);
+    long afterAdd = PgStatementsSent() - before;
+
     // Written and rolled back: the text read inside is not kept.
     ASSERT_EQ(BeginStoreWrite(), 0);
     ASSERT_EQ(SetReservationName(ids[0], "undone"), 0);
@@ -662,15 +675,16 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     EXPECT_EQ(NameOf(ids[0]), "guest 1");
 
     if (GetParam() == kSqliteBook) {
-        EXPECT_EQ(firstPaint + secondPaint + afterWrite, 0); // a file is not a server
+        EXPECT_EQ(firstPaint + secondPaint + afterWrite + afterAdd, 0); // a file is not a server
         return;
     }
     // The three caches, the services' names and the day's texts, one
-    // statement each, whatever the reservations of the day; then nothing, and
-    // after a write its rows and the day's texts again.
+    // statement each, whatever the reservations of the day; then nothing;
+    // after a write, its row for the cache and its texts.
     EXPECT_LE(firstPaint, 5);
     EXPECT_EQ(secondPaint, 0);
     EXPECT_LE(afterWrite, 2);
+    EXPECT_LE(afterAdd, 2);
 }
 
 TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
