@@ -47,6 +47,12 @@
 // ForgetStoreWrites) whenever a change escapes it; the next load then reloads
 // whole.
 //
+// On a server the other desks write at any time, and say what they wrote
+// (pg_engine.h): RefreshFromElsewhere reads those rows again along with the
+// store's own writes, with one statement, through the same moves (LOADED ->
+// KEPT -> LOADED). A server that cannot be read leaves the kept arrays shown
+// as they are, still tracked, instead of no cache at all.
+//
 // Index of sections:
 //   [SECTION] The write tracker
 //   [SECTION] Refreshing the kept arrays
