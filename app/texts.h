@@ -29,6 +29,13 @@ enum TextId {
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
     kTextBackupFailed = 220,  // on standard error, before the book's path
     kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
+    kTextBookCopied = 320,      // tablora-sheet --copy-to: done, before the target
+    kTextCopyTargetHoldsBook = 321, // refused, before the target
+    kTextCopyNoSource = 322,    // no book to copy, before the source
+    kTextCopyFailed = 323,      // failed part-way, the target left as it was, before the target
+    kTextCopiedReservations = 324, // the counts of a copy, each after its number
+    kTextCopiedServices = 325,
+    kTextCopiedTableCategories = 326,
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

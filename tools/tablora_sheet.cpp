@@ -8,6 +8,7 @@
 //   tablora-sheet [--db FILE] --backup COPY
 //   tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --find TEXT
+//   tablora-sheet [--db FILE] --copy-to TARGET
 //
 // The book is found and opened exactly as the program finds and opens it (a
 // missing file is created and seeded, services named in the user's
@@ -17,9 +18,13 @@
 // book. --pdf writes the printed sheet of the day as a PDF file, with no
 // display and no printer. --find prints the reservations that Find lists for
 // TEXT, upcoming ones first, one a line: date, service, covers, name, phone,
-// separated by tabs. The output is UTF-8; the sheet keeps its CR LF line
-// ends. Exit status: 0 done (also when nothing matches), 1 the store cannot
-// be opened or the copy or the PDF written, 2 a malformed command line.
+// separated by tabs. --copy-to copies the whole book, deleted records
+// included, into TARGET (a SQLite file or a PostgreSQL URI) in one
+// transaction; it refuses a TARGET that holds a book already, never creates
+// the book it copies, and leaves TARGET as it was when the copy fails. The
+// output is UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done
+// (also when nothing matches), 1 the store cannot be opened or the copy, the
+// book's copy or the PDF written, 2 a malformed command line.
 #include "app/startup.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
@@ -30,6 +35,7 @@
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
+#include "store/copy_book.h"
 #include "store/find.h"
 #include "store/store.h"
 
@@ -38,12 +44,14 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --find TEXT | [--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT | "
+    "[--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
     int where;            // print the book's path only
     const char* backupPath; // write a checked copy there, nothing else
+    const char* copyTarget; // --copy-to: copy the whole book there, nothing else
     int withTables;
     int monthGiven;       // print the occupancy of month/year and the next month
     unsigned month, year;
@@ -108,6 +116,10 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->backupPath = argv[++i];
+        } else if (strcmp(arg, "--copy-to") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->copyTarget = argv[++i];
         } else if (strcmp(arg, "--pdf") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
@@ -131,14 +143,14 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
-    // --where and --backup stand alone, beside --db.
-    if ((request->where || request->backupPath) &&
+    // --where, --backup and --copy-to stand alone, beside --db.
+    if ((request->where || request->backupPath || request->copyTarget) &&
         (request->withTables || request->monthGiven || request->dateGiven ||
          (request->where && request->backupPath)))
         return 0;
     // One kind of output at a time; --find takes no date, --pdf no tables.
     int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
-                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0);
+                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
         (request->pdfPath && request->withTables))
         return 0;
@@ -272,6 +284,39 @@ static void PrintFailure(int textId, const char* path)
     fputc('\n', stderr);
 }
 
+// --copy-to: the book into the target, and what came of it.
+static int CopyWholeBook(const char* book, const char* target)
+{
+    CopyBookCounts counts;
+    int copied = CopyBook(book, target, &counts);
+    if (copied == kCopyNoSource)
+        PrintFailure(kTextCopyNoSource, book);
+    else if (copied == kCopyTargetHoldsBook)
+        PrintFailure(kTextCopyTargetHoldsBook, target);
+    else if (copied == kCopyTargetUnreachable)
+        PrintFailure(kTextCannotConnect, target);
+    else if (copied != kCopyDone)
+        PrintFailure(kTextCopyFailed, target);
+    if (copied != kCopyDone)
+        return 1;
+    char message[kTextCapacity];
+    LoadText(kTextBookCopied, message, sizeof message);
+    WriteUtf8(stdout, message, strlen(message));
+    char shown[kBookPathCapacity];
+    ShownBookName(target, shown, (int)sizeof shown);
+    printf(": %s\n", shown);
+    // "12 reservations, 4 services, 3 table categories"
+    const int numbers[3] = {counts.reservations, counts.services, counts.tableCategories};
+    const int names[3] = {kTextCopiedReservations, kTextCopiedServices, kTextCopiedTableCategories};
+    for (int i = 0; i < 3; i++) {
+        printf(i == 0 ? "%d " : ", %d ", numbers[i]);
+        LoadText(names[i], message, sizeof message);
+        WriteUtf8(stdout, message, strlen(message));
+    }
+    printf("\n");
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     SheetRequest request;
@@ -307,6 +352,13 @@ int main(int argc, char** argv)
         else if (copied != 0)
             PrintFailure(kTextCannotWriteCopy, request.backupPath);
         return copied == 0 ? 0 : 1;
+    }
+
+    if (request.copyTarget) {
+        if (place >= 0)
+            return CopyWholeBook(book, request.copyTarget);
+        PrintFailure(kTextCopyNoSource, request.dbPath);
+        return 1;
     }
 
     if (place == kBookPerUser)
