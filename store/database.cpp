@@ -168,6 +168,8 @@ int BeginStoreWrite(void)
         return -1;
     if (ExecStatement(StoreOnServer() ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
         return -1;
+    if (StoreOnServer())
+        PgForgetChanges();
     storeWriteOpen = 1;
     storeWriteFailed = 0;
     return 0;
@@ -183,8 +185,13 @@ void RollbackStoreWrite(void)
     // error); then there is nothing left to undo.
     if ((ui.db != nullptr && !sqlite3_get_autocommit(ui.db)) || PgInsideTransaction())
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
-    // The reservation cache may hold rows that no longer exist.
+    // The reservation cache may hold rows that no longer exist, and so may
+    // the texts a server's book keeps for the paint; the others hear nothing.
     NoteStoreWriteEnded(1);
+    if (StoreOnServer()) {
+        PgForgetChanges();
+        PgForgetAllTexts();
+    }
 }
 
 int CommitStoreWrite(void)
@@ -195,9 +202,9 @@ int CommitStoreWrite(void)
         RollbackStoreWrite();
         return -1;
     }
-    // The other desks on a server hear of the commit (the notification is
-    // sent only if it lands).
-    if (StoreOnServer() && ExecStatement("NOTIFY tablora_book", nullptr, nullptr, nullptr) != 0) {
+    // The other desks on a server hear what the commit wrote (the
+    // notification is sent only if it lands).
+    if (StoreOnServer() && PgSendChanges() != 0) {
         RollbackStoreWrite();
         return -1;
     }
