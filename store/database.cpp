@@ -7,6 +7,7 @@
 // writes in one transaction, so a refused start-up leaves the file as it was.
 // Engine messages are released at once and never shown; the caller only sees
 // a result code.
+#include "store/book_tables.h"
 #include "store/store.h"
 #include "store/pg_engine.h"
 
@@ -36,13 +37,13 @@ enum { kStorePathCapacity = 1024 };
 // Statement texts of a new file
 // ---------------------------------------------------------------------------
 
-static const char kCreateReservations[] =
+const char kCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id INTEGER PRIMARY KEY,name TEXT,people INT,phone TEXT,"
     "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL)";
-static const char kCreateResources[] =
+const char kCreateResources[] =
     "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
     "creation DATE,modification DATE,deleted BOOL)";
-static const char kCreateServices[] =
+const char kCreateServices[] =
     "CREATE TABLE SERVICES(id INTEGER PRIMARY KEY,name TEXT,creation DATE,modification DATE,"
     "deleted BOOL)";
 

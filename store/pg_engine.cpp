@@ -6,6 +6,7 @@
 // Engine messages are never shown; an opening that fails gives the same
 // result codes as the SQLite engine.
 #include "store/pg_engine.h"
+#include "store/book_tables.h"
 
 #include "app/ui_state.h"
 
@@ -464,13 +465,16 @@ int PgBookChangedElsewhere(void)
 // in local time (the session's time zone, set to the program's) or in UTC.
 #define LOCAL_NOW "to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')"
 
-static const char kCreateReservations[] =
+// Held while a book's tables are looked for and made (and while a copy fills
+// them): see PgOpenStore.
+const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
+const char kServerCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
     "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)";
-static const char kCreateResources[] =
+const char kServerCreateResources[] =
     "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
     "creation TEXT,modification TEXT,deleted INT)";
-static const char kCreateServices[] =
+const char kServerCreateServices[] =
     "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
     "deleted INT)";
 
@@ -522,7 +526,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -2;
     if (!exists) {
-        if (Run(kCreateReservations) != 0)
+        if (Run(kServerCreateReservations) != 0)
             return -3;
         if (Run(kSeedReservation1) != 0)
             return -100;
@@ -533,7 +537,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -5;
     if (!exists) {
-        if (Run(kCreateResources) != 0)
+        if (Run(kServerCreateResources) != 0)
             return -4;
         for (int i = 0; i < 3; i++) {
             if (Run(kSeedResources[i]) != 0)
@@ -544,7 +548,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -5;
     if (!exists) {
-        if (Run(kCreateServices) != 0)
+        if (Run(kServerCreateServices) != 0)
             return -4;
         if (ui.language == 0 || ui.language == 1) {
             for (int i = 0; i < 4; i++) {
@@ -612,7 +616,7 @@ int PgOpenStore(const char* uri)
     // first to finish, then finds every table there. The lock ends with the
     // transaction.
     int result = Run("BEGIN") == 0 ? 0 : -2;
-    if (result == 0 && Run("SELECT pg_advisory_xact_lock(7365487)") != 0)
+    if (result == 0 && Run(kServerOpeningLock) != 0)
         result = -2;
     if (result == 0)
         result = ProbeAndSeedTables();
