@@ -38,6 +38,10 @@ void* AllocateCacheArray(int count, size_t entrySize);
 int GrowCacheArray(void** array, int room, size_t entrySize);
 // Gives back the unused end of an array once its count is known.
 void TrimCacheArray(void** array, int count, size_t entrySize);
+// Whether the last load of the services or table categories read every row
+// (a failing step ends the rows early): a refresh keeps the old cache rather
+// than one cut short.
+extern int CacheRowsComplete;
 // Prepares one SELECT on ui.db; null when there is no store or it fails.
 sqlite3_stmt* PrepareCacheSelect(const char* sql);
 
@@ -238,7 +242,24 @@ extern ReservationCacheData KeptReservations;
 
 // Makes ReservationCache loaded, from the kept arrays or from every row. 0
 // when loaded (or already loaded), -3 when the arrays cannot be allocated.
+// On a server whose rows cannot be read now, the kept arrays are loaded as
+// they are (their writes are read again at the next load).
 int LoadReservationCache(void);
+
+// Where a refresh of the kept arrays reads the rows again, engine by engine.
+struct RowSource {
+    // 1 when the live row of `id` is there to be written, 0 when there is
+    // none (deleted, or never was), -1 when it cannot be read.
+    int (*find)(void* arg, int id);
+    // Writes the row found last into position p of the cache, as a load does.
+    DateKey (*write)(void* arg, ReservationCacheData* cache, int p, int id);
+    void* arg;
+};
+
+// Takes the kept arrays as the cache and brings them and their index up to
+// date with the rows of `ids` (ascending; repeats are skipped). 0; -1 when a
+// row cannot be read or memory runs out, and then nothing is held.
+int RefreshKeptEntries(const int* ids, int count, const RowSource* source);
 
 // Called, when set, while a load or a refresh still holds its read of the
 // file: after the rows are read, before the read ends. Null in the program;

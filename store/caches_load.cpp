@@ -110,10 +110,16 @@ static int ColumnAsInt(sqlite3_stmt* statement, int column)
 // negative id ends them too, as it ends the id enumeration. The arrays are
 // allocated here (at least one entry). Gives the count, -1 when out of
 // memory (the arrays are then released).
+int CacheRowsComplete;
+
 static int LoadIntRows(const char* sql, int** arrays, int fieldCount)
 {
-    if (StoreOnServer())
-        return PgLoadIntRows(sql, arrays, fieldCount);
+    CacheRowsComplete = 0;
+    if (StoreOnServer()) {
+        int count = PgLoadIntRows(sql, arrays, fieldCount);
+        CacheRowsComplete = count >= 0;
+        return count;
+    }
     int room = kInitialRoom;
     int failed = 0;
     for (int f = 0; f < fieldCount; f++) {
@@ -122,11 +128,14 @@ static int LoadIntRows(const char* sql, int** arrays, int fieldCount)
             failed = 1;
     }
     int count = 0;
+    int rc = SQLITE_ERROR;
     sqlite3_stmt* statement = failed ? nullptr : PrepareCacheSelect(sql);
-    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+    while (statement != nullptr && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         int id = ColumnAsInt(statement, 0);
-        if (id < 0)
+        if (id < 0) {
+            rc = SQLITE_DONE;
             break;
+        }
         if (count == room) {
             room *= 2;
             for (int f = 0; f < fieldCount && !failed; f++)
@@ -149,6 +158,7 @@ static int LoadIntRows(const char* sql, int** arrays, int fieldCount)
     }
     for (int f = 0; f < fieldCount; f++)
         TrimCacheArray((void**)&arrays[f], count, sizeof(int));
+    CacheRowsComplete = rc == SQLITE_DONE;
     return count;
 }
 

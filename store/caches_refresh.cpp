@@ -47,10 +47,17 @@
 // ForgetStoreWrites) whenever a change escapes it; the next load then reloads
 // whole.
 //
+// On a server the other desks write at any time, and say what they wrote
+// (pg_engine.h): RefreshFromElsewhere reads those rows again along with the
+// store's own writes, with one statement, through the same moves (LOADED ->
+// KEPT -> LOADED). A server that cannot be read leaves the kept arrays shown
+// as they are, still tracked, instead of no cache at all.
+//
 // Index of sections:
 //   [SECTION] The write tracker
 //   [SECTION] Refreshing the kept arrays
 //   [SECTION] Moves between the states
+//   [SECTION] Changes made elsewhere
 #include "store/caches_internal.h"
 #include "store/pg_engine.h"
 
@@ -80,6 +87,7 @@ struct FileState {
 
 struct WriteTracker {
     int tracking;       // 1 while every change since the last load is known
+    int onServer;       // 1 when the load read from a server (db and file unused)
     sqlite3* db;        // the connection the load read from
     int changesSeen;    // its change counter after the last known write
     FileState file;     // the file as the load read it
@@ -120,11 +128,22 @@ static int ReadFileState(FileState* state)
 // with a trigger is never followed: a trigger may write a reservation and
 // leave the row the store addressed alone, and the change counter then shows
 // one row changed, as for a plain write.
+//
+// On a server (state null) the store's writes are the ones noted and the other
+// desks' ones are those their notifications name (RefreshFromElsewhere reads
+// those rows again too); a statement run directly makes the tracker give up.
 static void StartTrackingWrites(const FileState* state)
 {
     tracker.tracking = 0;
     tracker.idCount = 0;
-    if (ui.db == nullptr || state->hasTriggers)
+    tracker.onServer = StoreOnServer();
+    if (tracker.onServer) {
+        tracker.db = nullptr;
+        tracker.insideWrite = PgInsideTransaction();
+        tracker.tracking = 1;
+        return;
+    }
+    if (ui.db == nullptr || state == nullptr || state->hasTriggers)
         return;
     tracker.db = ui.db;
     tracker.changesSeen = sqlite3_total_changes(ui.db);
@@ -133,9 +152,19 @@ static void StartTrackingWrites(const FileState* state)
     tracker.tracking = 1;
 }
 
+// Whether the tracker follows the connection open now.
+static int TrackingThisStore(void)
+{
+    if (tracker.onServer)
+        return StoreOnServer();
+    return !StoreOnServer() && ui.db == tracker.db;
+}
+
 void NoteWriteStarting(void)
 {
-    if (tracker.tracking && (ui.db != tracker.db || sqlite3_total_changes(ui.db) != tracker.changesSeen))
+    if (!tracker.tracking || tracker.onServer)
+        return;
+    if (!TrackingThisStore() || sqlite3_total_changes(ui.db) != tracker.changesSeen)
         tracker.tracking = 0;
 }
 
@@ -143,15 +172,17 @@ void NoteWriteDone(int reservationTable, int id)
 {
     if (!tracker.tracking)
         return;
-    if (ui.db != tracker.db) {
+    if (!TrackingThisStore()) {
         tracker.tracking = 0;
         return;
     }
-    int now = sqlite3_total_changes(ui.db);
-    // More than one row means a trigger wrote too: its rows are unknown.
-    if (now - tracker.changesSeen > 1)
-        tracker.tracking = 0;
-    tracker.changesSeen = now;
+    if (!tracker.onServer) {
+        int now = sqlite3_total_changes(ui.db);
+        // More than one row means a trigger wrote too: its rows are unknown.
+        if (now - tracker.changesSeen > 1)
+            tracker.tracking = 0;
+        tracker.changesSeen = now;
+    }
     if (!reservationTable || !tracker.tracking)
         return;
     if (id < 0 || tracker.idCount == kTrackedIdsCapacity) {
@@ -233,7 +264,11 @@ static void RemoveEntryAt(ReservationCacheData* cache, int p)
 // `state` now.
 static int TrackerKnowsEveryChange(const FileState* state)
 {
-    if (!tracker.tracking || ui.db != tracker.db || sqlite3_total_changes(ui.db) != tracker.changesSeen)
+    if (!tracker.tracking || !TrackingThisStore())
+        return 0;
+    if (tracker.onServer)
+        return !(tracker.insideWrite && !PgInsideTransaction());
+    if (state == nullptr || sqlite3_total_changes(ui.db) != tracker.changesSeen)
         return 0;
     if (state->dataVersion != tracker.file.dataVersion || state->schemaVersion != tracker.file.schemaVersion ||
         state->tempVersion != tracker.file.tempVersion || state->hasTriggers)
@@ -244,6 +279,73 @@ static int TrackerKnowsEveryChange(const FileState* state)
         return 0;
     TABLORA_ASSERT(!tracker.file.hasTriggers && "a file with a trigger is never tracked");
     return 1;
+}
+
+int RefreshKeptEntries(const int* ids, int count, const RowSource* source)
+{
+    TABLORA_ASSERT(KeptReservations.ids != nullptr && "only kept arrays are brought up to date");
+    ReservationCache = KeptReservations;
+    ReservationCache.loaded = 1;
+    memset(&KeptReservations, 0, sizeof KeptReservations);
+    ReservationCacheData* cache = &ReservationCache;
+    // Without the index kept along, or with its head table grown too full,
+    // it is built anew at the end.
+    int rebuild = ReservationDayIndex.dayHeads == nullptr;
+    int failed = 0;
+    for (int i = 0; i < count && !failed; i++) {
+        int id = ids[i];
+        if (i > 0 && id == ids[i - 1])
+            continue;
+        int found = source->find(source->arg, id);
+        int p = LowerBound(cache->ids, cache->count, id);
+        int cached = p < cache->count && cache->ids[p] == id;
+        if (found == 1) {
+            if (cached) {
+                if (!rebuild)
+                    UnlinkPosition(p);
+            } else {
+                failed = InsertEntryAt(cache, p) != 0 || (!rebuild && ShiftIndexUp(p, cache->count) != 0);
+            }
+            if (!failed) {
+                source->write(source->arg, cache, p, id);
+                if (!rebuild && LinkPosition(p) != 0)
+                    rebuild = 1;
+            }
+        } else if (found == 0) {
+            if (cached) {
+                if (!rebuild)
+                    UnlinkPosition(p);
+                RemoveEntryAt(cache, p);
+                if (!rebuild)
+                    ShiftIndexDown(p, cache->count);
+            }
+        } else {
+            failed = 1;
+        }
+    }
+    if (!failed && rebuild)
+        failed = BuildDayIndex() != 0;
+    if (failed) {
+        FreeDayIndex();
+        ReleaseReservationArrays(&ReservationCache);
+        return -1;
+    }
+    return 0;
+}
+
+// The rows of a SQLite file, one statement step per id.
+static int FindFileRow(void* arg, int id)
+{
+    sqlite3_stmt* statement = (sqlite3_stmt*)arg;
+    sqlite3_reset(statement);
+    sqlite3_bind_int(statement, 1, id);
+    int rc = sqlite3_step(statement);
+    return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+}
+
+static DateKey WriteFileRow(void* arg, ReservationCacheData* cache, int p, int id)
+{
+    return ReadReservationRow((sqlite3_stmt*)arg, cache, p, id);
 }
 
 // Brings the kept arrays and their index up to date by reading again the
@@ -260,56 +362,10 @@ static int RefreshKeptReservations(const FileState* state)
     sqlite3_stmt* statement = PrepareCacheSelect(kSelectLiveReservation);
     if (statement == nullptr)
         return -1;
-    ReservationCache = KeptReservations;
-    ReservationCache.loaded = 1;
-    memset(&KeptReservations, 0, sizeof KeptReservations);
-    ReservationCacheData* cache = &ReservationCache;
-    // Without the index kept along, or with its head table grown too full,
-    // it is built anew at the end.
-    int rebuild = ReservationDayIndex.dayHeads == nullptr;
-    int failed = 0;
-    for (int i = 0; i < tracker.idCount && !failed; i++) {
-        int id = tracker.ids[i];
-        if (i > 0 && id == tracker.ids[i - 1])
-            continue;
-        sqlite3_reset(statement);
-        sqlite3_bind_int(statement, 1, id);
-        int rc = sqlite3_step(statement);
-        int p = LowerBound(cache->ids, cache->count, id);
-        int cached = p < cache->count && cache->ids[p] == id;
-        if (rc == SQLITE_ROW) {
-            if (cached) {
-                if (!rebuild)
-                    UnlinkPosition(p);
-            } else {
-                failed = InsertEntryAt(cache, p) != 0 || (!rebuild && ShiftIndexUp(p, cache->count) != 0);
-            }
-            if (!failed) {
-                ReadReservationRow(statement, cache, p, id);
-                if (!rebuild && LinkPosition(p) != 0)
-                    rebuild = 1;
-            }
-        } else if (rc == SQLITE_DONE) {
-            if (cached) {
-                if (!rebuild)
-                    UnlinkPosition(p);
-                RemoveEntryAt(cache, p);
-                if (!rebuild)
-                    ShiftIndexDown(p, cache->count);
-            }
-        } else {
-            failed = 1;
-        }
-    }
+    RowSource source = {FindFileRow, WriteFileRow, statement};
+    int result = RefreshKeptEntries(tracker.ids, tracker.idCount, &source);
     sqlite3_finalize(statement);
-    if (!failed && rebuild)
-        failed = BuildDayIndex() != 0;
-    if (failed) {
-        FreeDayIndex();
-        ReleaseReservationArrays(&ReservationCache);
-        return -1;
-    }
-    return 0;
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -340,12 +396,13 @@ static void EndFileRead(int started)
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-int LoadReservationCache(void)
+// Whether the last load of a SQLite file read every live row (no failing
+// step): a refresh from elsewhere keeps the old cache rather than a cut one.
+static int lastLoadComplete;
+
+// Loads the reservation cache from a SQLite file (see LoadReservationCache).
+static int LoadFromFile(void)
 {
-    if (ReservationCache.loaded)
-        return 0;
-    if (StoreOnServer())
-        return PgLoadReservationCache();
     int started = BeginFileRead();
     FileState state;
     int stateKnown = started >= 0 && ReadFileState(&state) == 0;
@@ -359,6 +416,7 @@ int LoadReservationCache(void)
         if (ReservationLoadHook != nullptr)
             ReservationLoadHook();
     }
+    lastLoadComplete = result == 0 && complete && started >= 0;
     // A cache cut short is never brought up to date: the next load reads all.
     if (result == 0 && complete && stateKnown)
         StartTrackingWrites(&state);
@@ -368,11 +426,78 @@ int LoadReservationCache(void)
     return result;
 }
 
+// The ids a refresh on a server reads again: the store's own writes and
+// `heard`, ascending.
+static int refreshIds[kTrackedIdsCapacity + kHeardIdsCapacity];
+
+// Loads the reservation cache from a server: from the kept arrays when the
+// tracker knows every change since they were read (reading again the rows it
+// names, and the `heardCount` ids of `heard` the other desks wrote), else
+// whole. 0; -1 when the rows cannot be read, and then the kept arrays and the
+// tracker are as they were; -3 when out of memory (nothing held).
+static int LoadFromServer(const int* heard, int heardCount)
+{
+    int result = -3;
+    if (KeptReservations.ids != nullptr && TrackerKnowsEveryChange(nullptr)) {
+        int count = 0;
+        for (int i = 0; i < tracker.idCount; i++)
+            refreshIds[count++] = tracker.ids[i];
+        for (int i = 0; i < heardCount; i++)
+            refreshIds[count++] = heard[i];
+        qsort(refreshIds, (size_t)count, sizeof(int), CompareInts);
+        result = PgRefreshKeptReservations(refreshIds, count);
+        if (result == -1)
+            return -1;
+    }
+    if (result != 0)
+        result = PgLoadReservationCache();
+    if (result != 0)
+        return result;
+    ReservationDayIndex.lastPosition = -1;
+    if (ReservationLoadHook != nullptr)
+        ReservationLoadHook();
+    StartTrackingWrites(nullptr);
+    return 0;
+}
+
+// Makes the kept arrays the cache again as they are, when they could not be
+// read again: a desk that has lost its server goes on showing the book.
+static void KeepShowingKept(void)
+{
+    if (KeptReservations.ids == nullptr || ReservationCache.loaded)
+        return;
+    ReservationCache = KeptReservations;
+    ReservationCache.loaded = 1;
+    memset(&KeptReservations, 0, sizeof KeptReservations);
+    ReservationDayIndex.lastPosition = -1;
+}
+
+int LoadReservationCache(void)
+{
+    if (ReservationCache.loaded)
+        return 0;
+    if (!StoreOnServer())
+        return LoadFromFile();
+    int result = LoadFromServer(nullptr, 0);
+    if (result == -1 && KeptReservations.ids != nullptr) {
+        // Still tracked: its writes are read again at the next load.
+        KeepShowingKept();
+        return 0;
+    }
+    return result == 0 ? 0 : -3;
+}
+
+// Whether a book is open on either engine.
+static int StoreOpen(void)
+{
+    return ui.db != nullptr || StoreOnServer();
+}
+
 void FreeReservationCache(void)
 {
     // With the store open the next load follows soon: the arrays and their
     // index are kept for it, to be brought up to date or filled again.
-    if (ReservationCache.loaded && ui.db != nullptr) {
+    if (ReservationCache.loaded && StoreOpen()) {
         ReleaseReservationArrays(&KeptReservations);
         KeptReservations = ReservationCache;
         KeptReservations.loaded = 0;
@@ -382,7 +507,7 @@ void FreeReservationCache(void)
     }
     FreeDayIndex();
     ReleaseReservationArrays(&ReservationCache);
-    if (ui.db == nullptr) {
+    if (!StoreOpen()) {
         ForgetStoreWrites();
         ReleaseReservationArrays(&KeptReservations);
     }
@@ -396,12 +521,140 @@ void DiscardReservationCache(void)
     ForgetStoreWrites();
 }
 
+// ---------------------------------------------------------------------------
+// [SECTION] Changes made elsewhere
+// ---------------------------------------------------------------------------
+
+// Loads the services' cache again into new arrays; the old ones are kept when
+// the rows cannot be read. 0 or -1.
+static int ReloadServices(void)
+{
+    ServiceCacheData old = ServiceCache;
+    memset(&ServiceCache, 0, sizeof ServiceCache);
+    LoadServiceCache();
+    if (!ServiceCache.loaded || !CacheRowsComplete) {
+        FreeServiceCache();
+        ServiceCache = old;
+        return -1;
+    }
+    free(old.ids);
+    return 0;
+}
+
+static int ReloadTableCategories(void)
+{
+    TableCategoryCacheData old = TableCategoryCache;
+    memset(&TableCategoryCache, 0, sizeof TableCategoryCache);
+    LoadTableCategoryCache();
+    if (!TableCategoryCache.loaded || !CacheRowsComplete) {
+        FreeTableCategoryCache();
+        TableCategoryCache = old;
+        return -1;
+    }
+    free(old.ids);
+    free(old.capacities);
+    free(old.numbers);
+    return 0;
+}
+
+// Reads every live reservation into new arrays and makes them the cache; the
+// old cache (loaded or kept) stays as it was when they cannot be read whole.
+// 0 or -1. Not loaded before, the cache is left to its next use.
+static int ReloadReservations(void)
+{
+    if (!ReservationCache.loaded && KeptReservations.ids == nullptr) {
+        ForgetStoreWrites();
+        return 0;
+    }
+    ReservationCacheData oldCache = ReservationCache;
+    ReservationCacheData oldKept = KeptReservations;
+    DayIndex oldIndex = ReservationDayIndex;
+    memset(&ReservationCache, 0, sizeof ReservationCache);
+    memset(&KeptReservations, 0, sizeof KeptReservations);
+    memset(&ReservationDayIndex, 0, sizeof ReservationDayIndex);
+    ReservationDayIndex.lastPosition = -1;
+    ForgetStoreWrites();
+    int result = StoreOnServer() ? LoadFromServer(nullptr, 0) : LoadFromFile();
+    if (result != 0 || (!StoreOnServer() && !lastLoadComplete)) {
+        DiscardReservationCache();
+        ReservationCache = oldCache;
+        KeptReservations = oldKept;
+        ReservationDayIndex = oldIndex;
+        ReservationDayIndex.lastPosition = -1;
+        KeepShowingKept();
+        return -1;
+    }
+    DayIndex newIndex = ReservationDayIndex;
+    ReservationDayIndex = oldIndex;
+    FreeDayIndex();
+    ReservationDayIndex = newIndex;
+    ReleaseReservationArrays(&oldCache);
+    ReleaseReservationArrays(&oldKept);
+    return 0;
+}
+
+// Reads again everything the caches hold. 0, or -1 when any part could not
+// be read (that part kept as it was).
+static int ReloadEverything(void)
+{
+    int result = 0;
+    if (ServiceCache.loaded && ReloadServices() != 0)
+        result = -1;
+    if (TableCategoryCache.loaded && ReloadTableCategories() != 0)
+        result = -1;
+    if (ReloadReservations() != 0)
+        result = -1;
+    // The texts the paint reads go with them, unless the server is gone:
+    // then the desk goes on showing what it has.
+    if (StoreOnServer() && result == 0)
+        PgForgetAllTexts();
+    return result;
+}
+
+// Reads again on a server what the other desks' notifications named: the
+// reservations (with the store's own writes since the last load, in one
+// statement) and the settings that changed. 0 or -1 (what could not be read
+// kept as it was).
+static int RefreshHeardChanges(void)
+{
+    const HeardChanges& h = ChangesHeard;
+    int result = 0;
+    if (h.services && ServiceCache.loaded && ReloadServices() != 0)
+        result = -1;
+    if (h.tableCategories && TableCategoryCache.loaded && ReloadTableCategories() != 0)
+        result = -1;
+    if (result == 0 && h.services)
+        PgForgetNames("SERVICES");
+    if (result == 0 && h.tableCategories)
+        PgForgetNames("RESOURCES");
+    if (h.idCount > 0 && (ReservationCache.loaded || KeptReservations.ids != nullptr)) {
+        FreeReservationCache();
+        int loaded = LoadFromServer(h.ids, h.idCount);
+        if (loaded != 0) {
+            KeepShowingKept();
+            result = -1;
+        }
+    }
+    for (int i = 0; i < h.idCount && result == 0; i++)
+        PgForgetReservationTexts(h.ids[i]);
+    return result;
+}
+
 int RefreshFromElsewhere(void)
 {
-    // Another writer's rows are not among the writes tracked here: every
-    // cache is read again on its next use.
-    FreeServiceCache();
-    FreeTableCategoryCache();
-    DiscardReservationCache();
+    if (!StoreOpen())
+        return -1;
+    // A SQLite file only tells that something changed: everything is read
+    // again (a few tens of milliseconds for years of reservations). So is a
+    // server's book when a notification did not say what changed, or none
+    // was heard at all.
+    if (!StoreOnServer() || !ChangesHeard.heard || ChangesHeard.everything) {
+        if (ReloadEverything() != 0)
+            return -1;
+    } else if (RefreshHeardChanges() != 0) {
+        return -1;
+    }
+    if (StoreOnServer())
+        ForgetChangesHeard();
     return 0;
 }

@@ -11,6 +11,7 @@
 // column of a SQLite book holding a text), which refuses the whole copy.
 #include "store/copy_book.h"
 
+#include "store/book_tables.h"
 #include "store/pg_engine.h"
 #include "store/store.h"
 
@@ -38,11 +39,6 @@ enum {
     kCopyStatementCapacity = 512,
 };
 
-// The lock a desk takes while it opens a database and makes a new book's
-// tables (store/pg_engine.cpp): the copy holds it too, so that a desk
-// starting meanwhile waits and then finds the copied book instead of seeding
-// one of its own in the middle of the copy.
-static const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
 
 // One table of a book, as each engine makes it for a new book.
 struct CopiedTable {
@@ -55,22 +51,12 @@ struct CopiedTable {
 };
 
 static const CopiedTable kCopiedTables[3] = {
-    {"SERVICES", "id,name,creation,modification,deleted", 5, "ntttn",
-     "CREATE TABLE SERVICES(id INTEGER PRIMARY KEY,name TEXT,creation DATE,modification DATE,"
-     "deleted BOOL)",
-     "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
-     "deleted INT)"},
+    {"SERVICES", "id,name,creation,modification,deleted", 5, "ntttn", kCreateServices,
+     kServerCreateServices},
     {"RESOURCES", "id,name,capacity,number,creation,modification,deleted", 7, "ntnnttn",
-     "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
-     "creation DATE,modification DATE,deleted BOOL)",
-     "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
-     "creation TEXT,modification TEXT,deleted INT)"},
+     kCreateResources, kServerCreateResources},
     {"RESERVATIONS", "id,name,people,phone,comment,service,date,creation,modification,deleted", 10,
-     "ntnttntttn",
-     "CREATE TABLE RESERVATIONS(id INTEGER PRIMARY KEY,name TEXT,people INT,phone TEXT,"
-     "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL)",
-     "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
-     "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)"},
+     "ntnttntttn", kCreateReservations, kServerCreateReservations},
 };
 
 enum ValueKind { kValueNull, kValueInteger, kValueText };
@@ -246,6 +232,8 @@ static int OpenTarget(const char* name, CopyTarget* target)
         target->server = ConnectServer(name);
         if (target->server == nullptr)
             return kCopyTargetUnreachable;
+        // The lock a desk opening the database takes: a desk starting
+        // meanwhile waits, then finds the copied book instead of seeding one.
         if (ServerRun(target->server, "BEGIN") != 0 || ServerRun(target->server, kServerOpeningLock) != 0)
             return kCopyFailed;
         int tables = ServerTableCount(target->server);

@@ -7,6 +7,7 @@
 // writes in one transaction, so a refused start-up leaves the file as it was.
 // Engine messages are released at once and never shown; the caller only sees
 // a result code.
+#include "store/book_tables.h"
 #include "store/store.h"
 #include "store/pg_engine.h"
 
@@ -36,13 +37,13 @@ enum { kStorePathCapacity = 1024 };
 // Statement texts of a new file
 // ---------------------------------------------------------------------------
 
-static const char kCreateReservations[] =
+const char kCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id INTEGER PRIMARY KEY,name TEXT,people INT,phone TEXT,"
     "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL)";
-static const char kCreateResources[] =
+const char kCreateResources[] =
     "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
     "creation DATE,modification DATE,deleted BOOL)";
-static const char kCreateServices[] =
+const char kCreateServices[] =
     "CREATE TABLE SERVICES(id INTEGER PRIMARY KEY,name TEXT,creation DATE,modification DATE,"
     "deleted BOOL)";
 
@@ -168,6 +169,8 @@ int BeginStoreWrite(void)
         return -1;
     if (ExecStatement(StoreOnServer() ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
         return -1;
+    if (StoreOnServer())
+        PgForgetChanges();
     storeWriteOpen = 1;
     storeWriteFailed = 0;
     return 0;
@@ -183,8 +186,13 @@ void RollbackStoreWrite(void)
     // error); then there is nothing left to undo.
     if ((ui.db != nullptr && !sqlite3_get_autocommit(ui.db)) || PgInsideTransaction())
         ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
-    // The reservation cache may hold rows that no longer exist.
+    // The reservation cache may hold rows that no longer exist, and so may
+    // the texts a server's book keeps for the paint; the others hear nothing.
     NoteStoreWriteEnded(1);
+    if (StoreOnServer()) {
+        PgForgetChanges();
+        PgForgetAllTexts();
+    }
 }
 
 int CommitStoreWrite(void)
@@ -195,9 +203,9 @@ int CommitStoreWrite(void)
         RollbackStoreWrite();
         return -1;
     }
-    // The other desks on a server hear of the commit (the notification is
-    // sent only if it lands).
-    if (StoreOnServer() && ExecStatement("NOTIFY tablora_book", nullptr, nullptr, nullptr) != 0) {
+    // The other desks on a server hear what the commit wrote (the
+    // notification is sent only if it lands).
+    if (StoreOnServer() && PgSendChanges() != 0) {
         RollbackStoreWrite();
         return -1;
     }

@@ -1,8 +1,10 @@
 // The caches' loads from a server: the same arrays, the same conversions and
 // the same day index as the loads from a SQLite file (caches_load.cpp), from
-// one result per cache. Another desk may write at any time, so the
-// reservation cache is always read whole; only the rows that changed will be
-// read once the desks tell each other what they wrote.
+// one result per cache; and the rows a refresh reads again, all with one
+// statement, so that bringing the cache up to date costs one round trip.
+//
+// A read that fails (the server gone) changes nothing held: the rows are read
+// into new arrays, which replace the old ones only once complete.
 #include "store/caches_internal.h"
 #include "store/pg_engine.h"
 
@@ -22,11 +24,9 @@ static int ResultInt(PGresult* result, int row, int column)
 }
 
 // Runs a SELECT; null when it fails (nothing to clear then).
-static PGresult* SelectRows(const char* sql)
+static PGresult* SelectRows(const char* sql, int count = 0, const char* const* values = nullptr)
 {
-    if (ServerConnection() == nullptr)
-        return nullptr;
-    PGresult* result = PQexec(ServerConnection(), sql);
+    PGresult* result = PgRun(sql, count, values);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         PQclear(result);
         return nullptr;
@@ -37,7 +37,9 @@ static PGresult* SelectRows(const char* sql)
 int PgLoadIntRows(const char* sql, int** arrays, int fieldCount)
 {
     PGresult* result = SelectRows(sql);
-    int rows = result != nullptr ? PQntuples(result) : 0;
+    if (result == nullptr)
+        return -1;
+    int rows = PQntuples(result);
     int failed = 0;
     for (int f = 0; f < fieldCount; f++) {
         arrays[f] = (int*)AllocateCacheArray(rows, sizeof(int));
@@ -66,11 +68,30 @@ int PgLoadIntRows(const char* sql, int** arrays, int fieldCount)
     return count;
 }
 
+// Writes row r of a result (id, service, people, date) into position p of
+// the cache as the one-field reads give them; the key of the row.
+static DateKey WriteResultRow(PGresult* result, int r, ReservationCacheData* cache, int p, int id)
+{
+    int serviceId = ResultInt(result, r, 1);
+    cache->ids[p] = id;
+    cache->serviceIds[p] = serviceId;
+    cache->covers[p] = ResultInt(result, r, 2);
+    // The date as the one-field read copies it: cut to 63 bytes, the rest of
+    // the slot zero; NULL reads as an empty text.
+    char* slot = cache->dateTexts[p];
+    memset(slot, 0, kDateTextSize);
+    int length = 0;
+    if (!PQgetisnull(result, r, 3))
+        length = TextFromServer(PQgetvalue(result, r, 3), slot, kDateTextSize);
+    return DateKeyOfText(serviceId, slot, length);
+}
+
 int PgLoadReservationCache(void)
 {
-    DiscardReservationCache();
     PGresult* result = SelectRows(kSelectLiveReservations);
-    int rows = result != nullptr ? PQntuples(result) : 0;
+    if (result == nullptr)
+        return -1;
+    int rows = PQntuples(result);
     ReservationCacheData cache;
     memset(&cache, 0, sizeof cache);
     cache.ids = (int*)AllocateCacheArray(rows, sizeof(int));
@@ -90,18 +111,7 @@ int PgLoadReservationCache(void)
         int id = ResultInt(result, r, 0);
         if (id < 0)
             break;
-        int serviceId = ResultInt(result, r, 1);
-        cache.ids[count] = id;
-        cache.serviceIds[count] = serviceId;
-        cache.covers[count] = ResultInt(result, r, 2);
-        // The date as the one-field read copies it: cut to 63 bytes, the
-        // rest of the slot zero; NULL reads as an empty text.
-        char* slot = cache.dateTexts[count];
-        memset(slot, 0, kDateTextSize);
-        int length = 0;
-        if (!PQgetisnull(result, r, 3))
-            length = TextFromServer(PQgetvalue(result, r, 3), slot, kDateTextSize);
-        DateKey key = DateKeyOfText(serviceId, slot, length);
+        DateKey key = WriteResultRow(result, r, &cache, count, id);
         if (AddToIndex(&b, count, &key) != 0) {
             failed = 1;
             break;
@@ -109,7 +119,15 @@ int PgLoadReservationCache(void)
         count++;
     }
     PQclear(result);
-    if (failed || FinishIndex(&b, count) != 0) {
+    // The index being built is the builder's; the one of the old cache stays
+    // in ReservationDayIndex until FinishIndex replaces it.
+    if (failed) {
+        AbandonIndex(&b);
+        ReleaseReservationArrays(&cache);
+        return -3;
+    }
+    DiscardReservationCache();
+    if (FinishIndex(&b, count) != 0) {
         AbandonIndex(&b);
         ReleaseReservationArrays(&cache);
         return -3;
@@ -119,4 +137,58 @@ int PgLoadReservationCache(void)
     ReservationCache = cache;
     ReservationDayIndex.lastPosition = -1;
     return 0;
+}
+
+// The rows a refresh reads again, in ascending id order, walked in step with
+// the ascending ids the refresh asks for.
+struct ResultRows {
+    PGresult* result;
+    int rows;
+    int next; // the first row not yet passed
+    int found; // the row of the id last found
+};
+
+static int FindResultRow(void* arg, int id)
+{
+    ResultRows* r = (ResultRows*)arg;
+    while (r->next < r->rows && ResultInt(r->result, r->next, 0) < id)
+        r->next++;
+    if (r->next < r->rows && ResultInt(r->result, r->next, 0) == id) {
+        r->found = r->next;
+        return 1;
+    }
+    return 0;
+}
+
+static DateKey WriteFoundRow(void* arg, ReservationCacheData* cache, int p, int id)
+{
+    ResultRows* r = (ResultRows*)arg;
+    return WriteResultRow(r->result, r->found, cache, p, id);
+}
+
+int PgRefreshKeptReservations(const int* ids, int count)
+{
+    // The ids as one array parameter: {1,2,3}, at most 11 bytes an id.
+    int size = 12 * (count > 0 ? count : 1) + 3;
+    char* list = (char*)malloc((size_t)size);
+    if (list == nullptr)
+        return -1;
+    int n = 0;
+    list[n++] = '{';
+    for (int i = 0; i < count; i++)
+        n += snprintf(list + n, (size_t)(size - n), "%s%d", i > 0 ? "," : "", ids[i]);
+    list[n++] = '}';
+    list[n] = 0;
+    const char* values[1] = {list};
+    PGresult* result = SelectRows("SELECT id,service,people,date FROM RESERVATIONS "
+                                  "WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
+                                  1, values);
+    free(list);
+    if (result == nullptr)
+        return -1;
+    ResultRows rows = {result, PQntuples(result), 0, -1};
+    RowSource source = {FindResultRow, WriteFoundRow, &rows};
+    int refreshed = RefreshKeptEntries(ids, count, &source);
+    PQclear(result);
+    return refreshed == 0 ? 0 : -3;
 }

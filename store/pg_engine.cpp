@@ -6,6 +6,7 @@
 // Engine messages are never shown; an opening that fails gives the same
 // result codes as the SQLite engine.
 #include "store/pg_engine.h"
+#include "store/book_tables.h"
 
 #include "app/ui_state.h"
 
@@ -16,6 +17,7 @@
 #include <time.h>
 
 static PGconn* serverBook; // the open connection, or null
+static long statementsSent; // statements handed to libpq since the start
 
 // The engine code given for every failure of a statement on the server: the
 // SQLite engine's code for a plain SQL error, which is what callers test for.
@@ -144,9 +146,51 @@ static int ResultSucceeded(const char* sql, PGresult* result)
     return strncmp(sql, "COMMIT", 6) != 0 || strcmp(PQcmdStatus(result), "COMMIT") == 0;
 }
 
+int PgConnectionOpen(void)
+{
+    return serverBook != nullptr && PQstatus(serverBook) == CONNECTION_OK;
+}
+
+static int ConnectionOpen(void)
+{
+    return PgConnectionOpen();
+}
+
+pg_result* PgRun(const char* sql, int count, const char* const* values)
+{
+    if (!ConnectionOpen())
+        return nullptr;
+    statementsSent++;
+    return PQexecParams(serverBook, sql, count, nullptr, values, nullptr, nullptr, 0);
+}
+
+long PgStatementsSent(void)
+{
+    return statementsSent;
+}
+
+// Whether a statement run directly may have written to the book, so that the
+// caches can no longer be brought up to date from the writes they know of:
+// anything but one query, a transaction's control or a session's setting.
+static int MayHaveWritten(const char* sql, PGresult* result)
+{
+    static const char* const kHarmless[] = {"SELECT", "BEGIN", "COMMIT", "ROLLBACK", "SET", "LISTEN", "SHOW"};
+    // Several statements in one text: only the last one's status is known.
+    const char* semicolon = strchr(sql, ';');
+    if (semicolon != nullptr && semicolon[strspn(semicolon, "; \t\r\n")] != 0)
+        return 1;
+    const char* status = PQcmdStatus(result);
+    for (const char* harmless : kHarmless) {
+        size_t length = strlen(harmless);
+        if (strncmp(status, harmless, length) == 0 && (status[length] == 0 || status[length] == ' '))
+            return 0;
+    }
+    return 1;
+}
+
 int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
 {
-    if (serverBook == nullptr || sql == nullptr) {
+    if (!ConnectionOpen() || sql == nullptr) {
         if (engineCode)
             *engineCode = kServerStatementError;
         return -1;
@@ -156,8 +200,16 @@ int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engin
     if (serverSql == nullptr)
         return -1;
     TextToServer(sql, serverSql, sqlSize);
+    statementsSent++;
     PGresult* result = PQexec(serverBook, serverSql);
     free(serverSql);
+    // A write the store's operations do not know of: the caches and texts
+    // are read whole next time, and the other desks are told "everything".
+    if (result != nullptr && PQresultStatus(result) != PGRES_FATAL_ERROR && MayHaveWritten(sql, result)) {
+        ForgetStoreWrites();
+        PgForgetAllTexts();
+        PgNoteWritten(nullptr, 0);
+    }
     int ok = ResultSucceeded(sql, result);
     if (ok && callback != nullptr && PQresultStatus(result) == PGRES_TUPLES_OK) {
         int columns = PQnfields(result);
@@ -198,24 +250,211 @@ int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engin
     return -1;
 }
 
+int PgInsideTransaction(void)
+{
+    return serverBook != nullptr && PQtransactionStatus(serverBook) != PQTRANS_IDLE;
+}
+
+// ---------------------------------------------------------------------------
+// What the desks tell each other
+// ---------------------------------------------------------------------------
+
+HeardChanges ChangesHeard;
+
+// What the open transaction wrote, for its notification.
+struct SentChanges {
+    int everything;
+    int services;
+    int tableCategories;
+    int idCount;
+    int ids[kSentIdsCapacity];
+};
+static SentChanges changesWritten;
+
+void ForgetChangesHeard(void)
+{
+    memset(&ChangesHeard, 0, sizeof ChangesHeard);
+}
+
+void PgForgetChanges(void)
+{
+    memset(&changesWritten, 0, sizeof changesWritten);
+}
+
+// The payload of what the transaction wrote; "" when it wrote nothing. A
+// payload must stay under 8000 bytes: the ids are at most 600 of at most 11
+// bytes each, more of them make it "*".
+static void FormatChanges(char* payload, int size)
+{
+    SentChanges& c = changesWritten;
+    int n = 0;
+    payload[0] = 0;
+    if (c.everything) {
+        snprintf(payload, (size_t)size, "*");
+        return;
+    }
+    if (c.services)
+        n += snprintf(payload + n, (size_t)(size - n), "S");
+    if (c.tableCategories)
+        n += snprintf(payload + n, (size_t)(size - n), "%sT", n > 0 ? " " : "");
+    for (int i = 0; i < c.idCount && n < size; i++)
+        n += snprintf(payload + n, (size_t)(size - n), "%s%d", n > 0 ? " " : "", c.ids[i]);
+}
+
+enum { kPayloadCapacity = 8000 };
+
+// Sends the notification of what was written; 0 when sent (or nothing to send).
+static int SendChangesNow(void)
+{
+    char payload[kPayloadCapacity];
+    FormatChanges(payload, (int)sizeof payload);
+    PgForgetChanges();
+    if (payload[0] == 0)
+        return 0;
+    const char* values[1] = {payload};
+    PGresult* result = PgRun("SELECT pg_notify('tablora_book',$1)", 1, values);
+    int rc = PQresultStatus(result) == PGRES_TUPLES_OK ? 0 : -1;
+    PQclear(result);
+    return rc;
+}
+
+// Whether the transaction's notification names the reservation already.
+static int AlreadySent(int id)
+{
+    for (int i = changesWritten.idCount - 1; i >= 0; i--) {
+        if (changesWritten.ids[i] == id)
+            return 1;
+    }
+    return 0;
+}
+
+void PgNoteWritten(const char* table, int id)
+{
+    SentChanges& c = changesWritten;
+    if (table == nullptr || id < 0)
+        c.everything = 1;
+    else if (strcmp(table, "SERVICES") == 0)
+        c.services = 1;
+    else if (strcmp(table, "RESOURCES") == 0)
+        c.tableCategories = 1;
+    else if (c.idCount == kSentIdsCapacity)
+        c.everything = 1;
+    else if (!AlreadySent(id))
+        c.ids[c.idCount++] = id;
+    // A write outside a transaction has committed already: the others hear
+    // of it now.
+    if (ConnectionOpen() && !PgInsideTransaction())
+        SendChangesNow();
+}
+
+int PgSendChanges(void)
+{
+    return SendChangesNow();
+}
+
+void HearPayload(const char* payload)
+{
+    HeardChanges& h = ChangesHeard;
+    h.heard = 1;
+    const char* p = payload != nullptr ? payload : "";
+    if (*p == 0)
+        h.everything = 1;
+    while (*p) {
+        const char* end = strchr(p, ' ');
+        size_t length = end != nullptr ? (size_t)(end - p) : strlen(p);
+        if (length == 1 && *p == 'S') {
+            h.services = 1;
+        } else if (length == 1 && *p == 'T') {
+            h.tableCategories = 1;
+        } else if (length > 0 && length <= 10 && strspn(p, "0123456789") == length) {
+            long long id = strtoll(p, nullptr, 10);
+            if (id > 2147483647LL || h.idCount == kHeardIdsCapacity)
+                h.everything = 1;
+            else
+                h.ids[h.idCount++] = (int)id;
+        } else {
+            h.everything = 1;
+        }
+        p += length;
+        if (*p == ' ')
+            p++;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Losing the server and finding it again
+// ---------------------------------------------------------------------------
+
+// A lost connection is made again with libpq's reset, step by step, so that
+// no call waits on the network: each BookChangedElsewhere advances it by one
+// poll. A new try starts at most every kResetIntervalMs; one that has not
+// finished after kResetPatienceMs (a server that does not answer) is given up.
+enum { kResetIntervalMs = 2000, kResetPatienceMs = 10000 };
+
+static int resetting;          // 1 while a reset is under way
+static int sessionReady;       // 1 once the connection's session is set up
+static long long resetStartMs; // when the last try started, 0 before any
+
+static long long NowMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+static int SetUpSession(void);
+
+// One step of making the connection again: 1 when it is open again (with the
+// session set up), 0 otherwise.
+static int StepReconnection(void)
+{
+    long long now = NowMs();
+    if (resetting && now - resetStartMs > kResetPatienceMs)
+        resetting = 0;
+    if (!resetting) {
+        if (resetStartMs != 0 && now - resetStartMs < kResetIntervalMs)
+            return 0;
+        resetStartMs = now;
+        if (PQresetStart(serverBook) == 0)
+            return 0;
+        resetting = 1;
+    }
+    PostgresPollingStatusType status = PQresetPoll(serverBook);
+    if (status == PGRES_POLLING_FAILED) {
+        resetting = 0;
+        return 0;
+    }
+    if (status != PGRES_POLLING_OK)
+        return 0;
+    resetting = 0;
+    // A session half set up (the server gone again) is not open: the next
+    // try starts from the beginning.
+    if (SetUpSession() != 0)
+        return 0;
+    // Whatever the others wrote meanwhile was not heard: read it all again.
+    ChangesHeard.heard = 1;
+    ChangesHeard.everything = 1;
+    return 1;
+}
+
 int PgBookChangedElsewhere(void)
 {
-    if (serverBook == nullptr || PQconsumeInput(serverBook) == 0)
+    if (serverBook == nullptr)
         return -1;
+    if (resetting || !sessionReady || PQstatus(serverBook) != CONNECTION_OK || PQconsumeInput(serverBook) == 0 ||
+        PQstatus(serverBook) != CONNECTION_OK)
+        return StepReconnection();
     int changed = 0;
     PGnotify* notice;
     // A desk also hears its own commits: those are not news.
     while ((notice = PQnotifies(serverBook)) != nullptr) {
-        if (notice->be_pid != PQbackendPID(serverBook))
+        if (notice->be_pid != PQbackendPID(serverBook)) {
+            HearPayload(notice->extra);
             changed = 1;
+        }
         PQfreemem(notice);
     }
     return changed;
-}
-
-int PgInsideTransaction(void)
-{
-    return serverBook != nullptr && PQtransactionStatus(serverBook) != PQTRANS_IDLE;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,13 +465,16 @@ int PgInsideTransaction(void)
 // in local time (the session's time zone, set to the program's) or in UTC.
 #define LOCAL_NOW "to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')"
 
-static const char kCreateReservations[] =
+// Held while a book's tables are looked for and made (and while a copy fills
+// them): see PgOpenStore.
+const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
+const char kServerCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
     "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)";
-static const char kCreateResources[] =
+const char kServerCreateResources[] =
     "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
     "creation TEXT,modification TEXT,deleted INT)";
-static const char kCreateServices[] =
+const char kServerCreateServices[] =
     "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
     "deleted INT)";
 
@@ -284,7 +526,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -2;
     if (!exists) {
-        if (Run(kCreateReservations) != 0)
+        if (Run(kServerCreateReservations) != 0)
             return -3;
         if (Run(kSeedReservation1) != 0)
             return -100;
@@ -295,7 +537,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -5;
     if (!exists) {
-        if (Run(kCreateResources) != 0)
+        if (Run(kServerCreateResources) != 0)
             return -4;
         for (int i = 0; i < 3; i++) {
             if (Run(kSeedResources[i]) != 0)
@@ -306,7 +548,7 @@ static int ProbeAndSeedTables(void)
     if (exists < 0)
         return -5;
     if (!exists) {
-        if (Run(kCreateServices) != 0)
+        if (Run(kServerCreateServices) != 0)
             return -4;
         if (ui.language == 0 || ui.language == 1) {
             for (int i = 0; i < 4; i++) {
@@ -333,19 +575,40 @@ static int SetSessionTimeZone(void)
     return Run(sql);
 }
 
+static void IgnoreNotice(void*, const char*)
+{
+}
+
+// The settings of a new session: texts in UTF-8, the desk's time zone, and
+// the notifications of the other desks' commits (BookChangedElsewhere). Run
+// at the opening and after the connection was made again. 0 or -1.
+static int SetUpSession(void)
+{
+    sessionReady = 0;
+    if (PQsetClientEncoding(serverBook, "UTF8") != 0)
+        return -1;
+    Run("SET client_min_messages=warning");
+    if (SetSessionTimeZone() != 0 || Run("LISTEN tablora_book") != 0)
+        return -1;
+    sessionReady = 1;
+    return 0;
+}
+
 int PgOpenStore(const char* uri)
 {
     CloseStore();
     PGconn* connection = PQconnectdb(uri);
     if (connection == nullptr)
         return -1;
-    if (PQstatus(connection) != CONNECTION_OK || PQsetClientEncoding(connection, "UTF8") != 0) {
+    // The server's messages (a warning, the notice of a connection ended by
+    // its administrator) are never printed.
+    PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
+    if (PQstatus(connection) != CONNECTION_OK) {
         PQfinish(connection);
         return -1;
     }
     serverBook = connection;
-    Run("SET client_min_messages=warning");
-    if (SetSessionTimeZone() != 0) {
+    if (SetUpSession() != 0) {
         PgCloseStore();
         return -1;
     }
@@ -353,20 +616,19 @@ int PgOpenStore(const char* uri)
     // first to finish, then finds every table there. The lock ends with the
     // transaction.
     int result = Run("BEGIN") == 0 ? 0 : -2;
-    if (result == 0 && Run("SELECT pg_advisory_xact_lock(7365487)") != 0)
+    if (result == 0 && Run(kServerOpeningLock) != 0)
         result = -2;
     if (result == 0)
         result = ProbeAndSeedTables();
     if (result == 0 && Run("COMMIT") != 0)
         result = -4;
-    // Every desk hears of the others' commits (BookChangedElsewhere).
-    if (result == 0 && Run("LISTEN tablora_book") != 0)
-        result = -1;
     if (result != 0) {
         if (PgInsideTransaction())
             Run("ROLLBACK");
         PgCloseStore();
     }
+    // The seeding is not news for anyone: the caches start from what is there.
+    PgForgetChanges();
     return result;
 }
 
@@ -375,6 +637,12 @@ void PgCloseStore(void)
     if (serverBook != nullptr)
         PQfinish(serverBook);
     serverBook = nullptr;
+    resetting = 0;
+    resetStartMs = 0;
+    sessionReady = 0;
+    ForgetChangesHeard();
+    PgForgetChanges();
+    PgReleaseTexts();
 }
 
 // ---------------------------------------------------------------------------

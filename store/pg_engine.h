@@ -13,9 +13,22 @@
 #include "store/store.h"
 
 struct pg_conn;
+struct pg_result;
 
 // The open connection, or null when the open book is not on a server.
 pg_conn* ServerConnection(void);
+
+// Runs one statement with `count` text parameters (count 0: values null) and
+// gives its result for the caller to clear; null, with nothing sent, when the
+// connection is not open (lost, or being made again). Every statement of the
+// engine goes through it or PgExecStatement, so that they are counted.
+pg_result* PgRun(const char* sql, int count, const char* const* values);
+// 1 while the connection can take a statement (it is not known lost, nor
+// being made again).
+int PgConnectionOpen(void);
+// Statements sent to the server since the program started: tests count what
+// a paint or a refresh costs in round trips.
+long PgStatementsSent(void);
 
 // Windows-1252 text to UTF-8 into out (size bytes, terminator included; a
 // text that does not fit is cut at a whole character). Gives the length.
@@ -29,10 +42,54 @@ int PgOpenStore(const char* uri);
 void PgCloseStore(void);
 int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
 // BookChangedElsewhere on a server: 1 when another connection's commit sent
-// a notification since the last call.
+// a notification since the last call, or when the connection, lost, has just
+// been made again (ChangesHeard then says "everything"). While the connection
+// is lost it gives 0 and tries to make it again, at most every 2 seconds,
+// without waiting for the server.
 int PgBookChangedElsewhere(void);
-// 1 while a transaction is open on the connection.
+// 1 while a transaction is open on the connection (or its state is unknown,
+// the connection lost).
 int PgInsideTransaction(void);
+
+// ---------------------------------------------------------------------------
+// What the desks tell each other
+// ---------------------------------------------------------------------------
+
+// Each committed write transaction sends one notification on the channel
+// tablora_book whose payload says what it wrote, in words separated by one
+// space: a reservation id for each reservation written, "S" when services
+// were written, "T" when table categories were, "*" when the writes are not
+// known one by one (a statement run directly, too many ids for the 8000 bytes
+// a payload may hold). A payload that holds anything else (an empty one, as
+// psql's plain NOTIFY sends) is read as "*".
+enum { kHeardIdsCapacity = 1024, kSentIdsCapacity = 600 };
+
+// What the other desks' notifications said since the caches were last
+// brought up to date (RefreshFromElsewhere clears it once it has read all of
+// it again).
+struct HeardChanges {
+    int heard;           // 1 when anything was heard
+    int everything;      // 1 when the whole book must be read again
+    int services;        // 1 when services changed
+    int tableCategories; // 1 when table categories changed
+    int idCount;         // entries of ids
+    int ids[kHeardIdsCapacity]; // reservations changed, in the order heard
+};
+extern HeardChanges ChangesHeard;
+void ForgetChangesHeard(void);
+
+// Called by each write of the engine once it has run: notes what it wrote for
+// the notification of the transaction (sent at once when the write ran
+// outside one). `table` is RESERVATIONS, SERVICES or RESOURCES; null for a
+// write not known by its record ("*").
+void PgNoteWritten(const char* table, int id);
+// Sends, inside the open transaction, the notification of what it wrote
+// (nothing when it wrote nothing). 0, or -1 when it could not be sent.
+int PgSendChanges(void);
+// Forgets what the transaction wrote (it was rolled back).
+void PgForgetChanges(void);
+// Reads one payload into ChangesHeard (tests give their own).
+void HearPayload(const char* payload);
 
 int PgFirstId(const char* table);
 int PgNextId(const char* table, int id);
@@ -50,5 +107,42 @@ int PgNewRecord(int reservationTable, const char* table);
 // Cache loads (store/pg_caches.cpp): the rows of `sql` (id first, then
 // integer columns) into fieldCount new arrays, as LoadIntRows does; and the
 // whole reservation cache with its day index.
+// PgLoadIntRows gives -1 too when the rows cannot be read.
 int PgLoadIntRows(const char* sql, int** arrays, int fieldCount);
+// Loads the whole reservation cache into new arrays and makes them the cache,
+// releasing what was held before (kept arrays included) only then. 0; -1 when
+// the rows cannot be read and -3 when out of memory, and then nothing held
+// before has changed.
 int PgLoadReservationCache(void);
+// Reads again the reservations of `ids` (ascending, distinct) into the kept
+// arrays with one statement, and makes them the cache (caches_refresh.cpp
+// does the rest). 0; -1 when the rows cannot be read (nothing changed then,
+// the kept arrays still kept); -3 when the arrays cannot be used (released).
+int PgRefreshKeptReservations(const int* ids, int count);
+
+// ---------------------------------------------------------------------------
+// The texts the paint reads (store/pg_texts.cpp)
+// ---------------------------------------------------------------------------
+
+// The day list, the printed day and the day sheet read the name, phone and
+// remark of every reservation they show; read one by one, each would cost a
+// round trip to the server. So the first read of a text of a reservation
+// reads the texts of every live reservation of its date (the date the
+// reservation cache holds for it) with one statement, and the next reads come
+// from memory. A reservation the cache does not hold, or whose date is not a
+// plain date, is read by itself. column: 0 name, 1 phone, 2 comment.
+int PgReadReservationText(int column, char* buf, int id);
+// The name of a service (table SERVICES) or table category (RESOURCES): all
+// of the table's names are read with one statement at the first read and
+// kept. As PgReadTextField: 0, the buffer left as it was when no live row has
+// the id; -1 when they cannot be read.
+int PgReadName(const char* table, char* buf, int id);
+// Marks to be read again the texts of the day that holds the reservation (its
+// writes, the other desks' ones), or of every day and every name;
+// PgForgetNames those of one table (SERVICES or RESOURCES). Texts that cannot
+// be read again are shown as they were. PgReleaseTexts lets go of all of them
+// (the book closed).
+void PgForgetReservationTexts(int id);
+void PgForgetAllTexts(void);
+void PgForgetNames(const char* table);
+void PgReleaseTexts(void);

@@ -22,9 +22,7 @@ enum { kStatementCapacity = 256, kNumberTextCapacity = 24, kServerTextCapacity =
 // there is no connection. The caller clears it.
 static PGresult* RunWithValues(const char* sql, int count, const char* const* values)
 {
-    if (ServerConnection() == nullptr)
-        return nullptr;
-    return PQexecParams(ServerConnection(), sql, count, nullptr, values, nullptr, nullptr, 0);
+    return PgRun(sql, count, values);
 }
 
 static void FormatId(char* buf, int id)
@@ -33,12 +31,19 @@ static void FormatId(char* buf, int id)
 }
 
 // Ends a write as the SQLite engine's do: the cache and the open transaction
-// are told.
-static int FinishWrite(int rc, int reservationTable, int id)
+// are told; and so are the texts the paint reads and the notification of the
+// transaction, which says what was written to the other desks.
+static int FinishWrite(int rc, int reservationTable, const char* table, int id)
 {
     NoteWriteDone(reservationTable, id);
+    if (reservationTable)
+        PgForgetReservationTexts(id);
+    else
+        PgForgetNames(table);
     if (rc != 0)
         NoteFailedStoreWrite();
+    else
+        PgNoteWritten(table, id);
     if (storeWriteHook != nullptr)
         storeWriteHook();
     return rc;
@@ -124,7 +129,7 @@ int PgWriteTextField(int reservationTable, const char* table, const char* column
 {
     NoteWriteStarting();
     if (text == nullptr)
-        return FinishWrite(-1, reservationTable, id);
+        return FinishWrite(-1, reservationTable, table, id);
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2 WHERE id=$1::bigint", table, column);
     char idText[kNumberTextCapacity];
@@ -134,7 +139,7 @@ int PgWriteTextField(int reservationTable, const char* table, const char* column
     // whole character rather than refused.
     TextToServer(text, serverText, (int)sizeof serverText);
     const char* values[2] = {idText, serverText};
-    return FinishWrite(RunWrite(sql, 2, values), reservationTable, id);
+    return FinishWrite(RunWrite(sql, 2, values), reservationTable, table, id);
 }
 
 int PgWriteIntField(int reservationTable, const char* table, const char* column, int id,
@@ -148,7 +153,7 @@ int PgWriteIntField(int reservationTable, const char* table, const char* column,
     FormatId(idText, id);
     snprintf(valueText, sizeof valueText, "%u", value);
     const char* values[2] = {idText, valueText};
-    return FinishWrite(RunWrite(sql, 2, values), reservationTable, id);
+    return FinishWrite(RunWrite(sql, 2, values), reservationTable, table, id);
 }
 
 int PgSetReservationDate(int id, unsigned year, unsigned month, unsigned day)
@@ -159,7 +164,8 @@ int PgSetReservationDate(int id, unsigned year, unsigned month, unsigned day)
     char dateText[kDateTextSize];
     snprintf(dateText, sizeof dateText, "%4.4u-%2.2u-%2.2u 00:00:00", year, month, day);
     const char* values[2] = {idText, dateText};
-    return FinishWrite(RunWrite("UPDATE RESERVATIONS SET date=$2 WHERE id=$1::bigint", 2, values), 1, id);
+    return FinishWrite(RunWrite("UPDATE RESERVATIONS SET date=$2 WHERE id=$1::bigint", 2, values), 1,
+                       "RESERVATIONS", id);
 }
 
 int PgTouchRecord(int reservationTable, const char* table, int id)
@@ -170,7 +176,7 @@ int PgTouchRecord(int reservationTable, const char* table, int id)
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     const char* values[1] = {idText};
-    return FinishWrite(RunWrite(sql, 1, values), reservationTable, id);
+    return FinishWrite(RunWrite(sql, 1, values), reservationTable, table, id);
 }
 
 int PgDeleteRecord(int reservationTable, const char* table, int id)
@@ -181,7 +187,7 @@ int PgDeleteRecord(int reservationTable, const char* table, int id)
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     const char* values[1] = {idText};
-    return FinishWrite(RunWrite(sql, 1, values), reservationTable, id);
+    return FinishWrite(RunWrite(sql, 1, values), reservationTable, table, id);
 }
 
 // The placeholder rows, as the SQLite engine inserts them; the server gives
@@ -203,6 +209,6 @@ int PgNewRecord(int reservationTable, const char* table)
                       : strcmp(table, "SERVICES") == 0 ? kNewService
                                                        : kNewResource;
     int id = ReadOneNumber(sql, 0, nullptr, -1);
-    FinishWrite(id > 0 ? 0 : -1, reservationTable, id);
+    FinishWrite(id > 0 ? 0 : -1, reservationTable, table, id);
     return id > 0 ? id : -1;
 }

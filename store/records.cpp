@@ -9,7 +9,8 @@
 // the writes that went before.
 //
 // With the book on a server each operation hands over to its twin in
-// store/pg_records.cpp, first thing.
+// store/pg_records.cpp (the texts the paint reads: store/pg_texts.cpp),
+// first thing.
 #include "store/store.h"
 #include "store/pg_engine.h"
 
@@ -270,7 +271,7 @@ int GetReservationDate(char* buf, int id)
 int GetReservationName(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("RESERVATIONS", "name", buf, kTextCapacity, id);
+        return PgReadReservationText(0, buf, id);
     return ReadShownText("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
@@ -278,7 +279,7 @@ int GetReservationName(char* buf, int id)
 int GetReservationPhone(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("RESERVATIONS", "phone", buf, kTextCapacity, id);
+        return PgReadReservationText(1, buf, id);
     return ReadShownText("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
@@ -286,7 +287,7 @@ int GetReservationPhone(char* buf, int id)
 int GetReservationComment(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("RESERVATIONS", "comment", buf, kTextCapacity, id);
+        return PgReadReservationText(2, buf, id);
     return ReadShownText("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
@@ -395,7 +396,7 @@ int NextServiceId(int id)
 int GetServiceName(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("SERVICES", "name", buf, kTextCapacity, id);
+        return PgReadName("SERVICES", buf, id);
     return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }
@@ -473,7 +474,7 @@ int GetTableNumber(int id)
 int GetTableCategoryName(char* buf, int id)
 {
     if (StoreOnServer())
-        return PgReadTextField("RESOURCES", "name", buf, kTextCapacity, id);
+        return PgReadName("RESOURCES", buf, id);
     return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
 }

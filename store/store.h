@@ -79,7 +79,10 @@ void RollbackStoreWrite(void);
 // last call: 1 when so, 0 when not (and on the first call after opening), -1
 // without a store. Cheap enough to ask a few times a second while idle: a
 // SQLite book compares the file's data version, a book on a server looks at
-// the notifications the other desks' commits sent.
+// the notifications the other desks' commits sent. A desk that has lost its
+// server gets 0 while it tries, at most every 2 seconds and without waiting
+// for the network, to reach it again, and 1 once it has (what changed
+// meanwhile is not known: the refresh then reads everything again).
 int BookChangedElsewhere(void);
 // 1 between a successful BeginStoreWrite and the end of its transaction.
 int StoreWriteOpen(void);
@@ -220,5 +223,8 @@ void FreeReservationCache(void);
 void DiscardReservationCache(void);
 // Brings the caches up to date after BookChangedElsewhere said that another
 // desk or program committed: 0 when they are; -1 when the book cannot be read
-// now, and then the caches are kept as they were for the next try.
+// now, and then the caches are kept as they were for the next try. A SQLite
+// book is read again whole; a book on a server reads again only what the
+// notifications named (everything when one did not say, or when none was
+// heard), and marks the texts of those reservations to be read again.
 int RefreshFromElsewhere(void);

@@ -51,9 +51,14 @@ std::string TestServerFolder(void)
     return serverFolder;
 }
 
+static std::string UriIn(const std::string& folder, const std::string& database)
+{
+    return "postgresql:///" + database + "?host=" + folder + "&user=tablora";
+}
+
 static std::string UriOf(const std::string& database)
 {
-    return "postgresql:///" + database + "?host=" + TestServerFolder() + "&user=tablora";
+    return UriIn(TestServerFolder(), database);
 }
 
 // Runs one statement on a database; "" on success, else the server's message.
@@ -110,4 +115,21 @@ std::string QueryTestDatabase(const std::string& uri, const std::string& sql)
     std::string value;
     std::string error = RunOn(uri, sql, &value);
     return error.empty() ? value : "<error: " + error + ">";
+}
+
+int RunPrivateServer(const char* command, const std::string& folder)
+{
+    std::string cmd = std::string(TABLORA_PG_SERVER_SCRIPT) + " " + command + " '" + folder + "'";
+    return system(cmd.c_str()) == 0 ? 0 : -1;
+}
+
+std::string NewPrivateDatabase(const std::string& folder)
+{
+    std::string error = RunOn(UriIn(folder, "postgres"), "CREATE DATABASE book TEMPLATE template0 ENCODING 'UTF8'",
+                              nullptr);
+    if (!error.empty()) {
+        ADD_FAILURE() << "could not create a database on the private server: " << error;
+        return "";
+    }
+    return UriIn(folder, "book");
 }

@@ -20,3 +20,13 @@ std::string TestServerFolder(void);
 // of its own (as another tool would), the first column of the first row as
 // the server sends it (UTF-8); "<error: ...>" when it fails.
 std::string QueryTestDatabase(const std::string& uri, const std::string& sql);
+
+// A server of a test's own, in a folder of its own, that the test stops and
+// starts again (the shared one above serves other tests at the same time).
+// RunPrivateServer: "start" (a new cluster in `folder`), "halt" (stopped, its
+// cluster kept: the server lost), "resume" (started again on it) or "stop"
+// (stopped and the folder removed). 0 on success.
+int RunPrivateServer(const char* command, const std::string& folder);
+// A new empty database on the private server of `folder`, as a connection
+// URI; "" (and a test failure) when it cannot be made.
+std::string NewPrivateDatabase(const std::string& folder);

@@ -4,6 +4,8 @@
 # and never the machine's own clusters.
 #   pg_server.sh start DIR   creates DIR, a cluster in DIR/data, starts it
 #   pg_server.sh stop DIR    stops it and removes DIR
+#   pg_server.sh halt DIR    stops it and keeps its cluster (a server lost)
+#   pg_server.sh resume DIR  starts the kept cluster again (the server back)
 # The connection URI is then postgresql:///postgres?host=DIR&user=tablora.
 # The server refuses to run as root; run as root, the cluster belongs to the
 # unprivileged user "nobody" (the test process, root, still reaches the
@@ -11,7 +13,7 @@
 set -e
 cmd="$1"
 dir="$2"
-[ -n "$dir" ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+[ -n "$dir" ] || { echo "usage: $0 start|stop|halt|resume DIR" >&2; exit 2; }
 bin=/usr/lib/postgresql/15/bin
 [ -x "$bin/initdb" ] || bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | tail -n 1)"
 
@@ -45,6 +47,13 @@ start)
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
         { cat "$dir/server.log" >&2; exit 1; }
     ;;
+halt)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+    ;;
+resume)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
+        { cat "$dir/server.log" >&2; exit 1; }
+    ;;
 stop)
     if [ -f "$dir/data/postmaster.pid" ]; then
         as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null || true
@@ -52,7 +61,7 @@ stop)
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|halt|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -6,10 +6,14 @@
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"
+#include "screens/day_sheet.h"
 #include "store/find.h"
+#include "store/pg_engine.h"
 #include "store/store.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 #include <string>
@@ -486,4 +490,494 @@ TEST_P(EngineTest, AnotherProgramsCommitIsNoticedOnceAndOwnWritesAreNot)
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(BookChangedElsewhere(), 0);
     EXPECT_EQ(GetReservationPeople(2), 9);
+}
+
+// ===========================================================================
+// Bringing the caches up to date after another desk's commit
+// ===========================================================================
+
+// Waits until BookChangedElsewhere says 1: a server's notification arrives a
+// moment after the other's commit, and a lost connection is made again over a
+// few calls. Its last result.
+static int WaitForNews(void)
+{
+    int changed = 0;
+    for (int tries = 0; tries < 1000 && changed != 1; tries++) {
+        changed = BookChangedElsewhere();
+        if (changed != 1)
+            usleep(10000);
+    }
+    return changed;
+}
+
+// Commits `sql` through a connection of its own, as another desk would; on a
+// server the notification carries `payload`, as the program's commits do.
+static void CommitElsewhere(int engine, const std::string& path, const std::string& uri, const std::string& sql,
+                            const std::string& payload)
+{
+    if (engine == kSqliteBook) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(other);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "BEGIN; " + sql + "; SELECT pg_notify('tablora_book','" + payload +
+                                             "'); COMMIT"),
+                  "")
+            << sql;
+    }
+}
+
+// Makes `count` reservations of `people` covers on 2024-03-05 for service 1,
+// named "guest N" with phone "06 N" and remark "note N", in one transaction.
+static std::vector<int> MakeDay(int count, int people)
+{
+    std::vector<int> ids;
+    EXPECT_EQ(BeginStoreWrite(), 0);
+    ui.selYear = 2024;
+    ui.selMonth = 3;
+    ui.selDay = 5;
+    ui.reservationServiceId = 1;
+    for (int i = 0; i < count; i++) {
+        int id = NewReservation();
+        std::string n = std::to_string(i + 1);
+        EXPECT_EQ(SetReservationName(id, ("guest " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationPhone(id, ("06 " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationComment(id, ("note " + n).c_str()), 0);
+        EXPECT_EQ(SetReservationPeople(id, people), 0);
+        EXPECT_EQ(SetReservationService(id), 0);
+        EXPECT_EQ(SetReservationDate(id), 0);
+        ids.push_back(id);
+    }
+    EXPECT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    return ids;
+}
+
+static std::string DaySheet(void)
+{
+    char* text = nullptr;
+    int length = 0;
+    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
+    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
+    free(text);
+    return sheet;
+}
+
+static std::string NameOf(int id)
+{
+    char name[kTextCapacity] = "<none>";
+    EXPECT_EQ(GetReservationName(name, id), 0);
+    return name;
+}
+
+TEST_P(EngineTest, ARefreshBringsEveryCacheToTheOtherDesksWrites)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(3, 2);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(LoadTableCategoryCache(), 1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_NE(DaySheet().find("2:guest 2 06 2 note 2"), std::string::npos);
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+
+    // Another desk changes a reservation, deletes one, adds one on that day,
+    // adds a service and changes a table category.
+    std::string sql = "UPDATE RESERVATIONS SET people=9, name='changed' WHERE id=" + std::to_string(ids[1]) +
+                      "; UPDATE RESERVATIONS SET deleted=1 WHERE id=" + std::to_string(ids[2]) +
+                      "; INSERT INTO RESERVATIONS(id,name,people,phone,comment,service,date,deleted) "
+                      "VALUES(100,'added',4,'','',1,'2024-03-05 00:00:00',0)"
+                      "; INSERT INTO SERVICES(name,deleted) VALUES('22H',0)"
+                      "; UPDATE RESOURCES SET capacity=3 WHERE id=1";
+    CommitElsewhere(GetParam(), path, uri, sql, std::to_string(ids[1]) + " " + std::to_string(ids[2]) + " 100 S T");
+    ASSERT_EQ(WaitForNews(), 1);
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+
+    EXPECT_EQ(ServiceCache.count, 5);
+    EXPECT_EQ(TableCategoryCache.capacities[0], 3);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_EQ(NextReservationOn(ids[0], 1, 5, 3, 2024), ids[1]);
+    EXPECT_EQ(NextReservationOn(ids[1], 1, 5, 3, 2024), 100);
+    EXPECT_EQ(NextReservationOn(100, 1, 5, 3, 2024), -1);
+    EXPECT_EQ(CachedPeople(ids[1]), 9);
+    EXPECT_EQ(CachedPeople(ids[2]), -1);
+    EXPECT_EQ(NameOf(ids[1]), "changed");
+    std::string sheet = DaySheet();
+    EXPECT_NE(sheet.find("9:changed 06 2 note 2"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("4:added"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("guest 3"), std::string::npos) << sheet;
+    // Nothing more to hear, and the book's own writes go on as before.
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(100, 6), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    EXPECT_EQ(CachedPeople(100), -1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    EXPECT_EQ(CachedPeople(100), 6);
+}
+
+TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(80, 2);
+    long before = PgStatementsSent();
+    std::string sheet = DaySheet();
+    long firstPaint = PgStatementsSent() - before;
+    for (int i = 0; i < 80; i++) {
+        std::string n = std::to_string(i + 1);
+        EXPECT_NE(sheet.find("2:guest " + n + " 06 " + n + " note " + n + "\r\n"), std::string::npos) << n;
+    }
+    before = PgStatementsSent();
+    EXPECT_EQ(DaySheet(), sheet);
+    long secondPaint = PgStatementsSent() - before;
+    // Each text as the one-row read gives it.
+    for (int id : {ids[0], ids[41], ids[79]}) {
+        char one[kTextCapacity] = "";
+        for (int column = 0; column < 3 && GetParam() == kServerBook; column++) {
+            static const char* const kColumns[3] = {"name", "phone", "comment"};
+            char cached[kTextCapacity] = "";
+            ASSERT_EQ(PgReadTextField("RESERVATIONS", kColumns[column], one, kTextCapacity, id), 0);
+            ASSERT_EQ(PgReadReservationText(column, cached, id), 0);
+            EXPECT_STREQ(cached, one);
+        }
+    }
+
+    // A Modify of one reservation: the day is read again, once.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[41], "Zo\xE9"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    before = PgStatementsSent();
+    std::string modified = DaySheet();
+    long afterWrite = PgStatementsSent() - before;
+    EXPECT_NE(modified.find("2:Zo\xE9 06 42 note 42\r\n"), std::string::npos);
+    EXPECT_EQ(modified.find("guest 42 "), std::string::npos);
+
+    // An Add on that day: the new reservation's texts alone are read.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int added = NewReservation();
+    ASSERT_EQ(SetReservationName(added, "walk-in"), 0);
+    ASSERT_EQ(SetReservationPeople(added, 3), 0);
+    ASSERT_EQ(SetReservationService(added), 0);
+    ASSERT_EQ(SetReservationDate(added), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    FreeReservationCache();
+    before = PgStatementsSent();
+    EXPECT_NE(DaySheet().find("3:walk-in  \r\n"), std::string::npos);
+    long afterAdd = PgStatementsSent() - before;
+
+    // Written and rolled back: the text read inside is not kept.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[0], "undone"), 0);
+    EXPECT_EQ(NameOf(ids[0]), "undone");
+    RollbackStoreWrite();
+    EXPECT_EQ(NameOf(ids[0]), "guest 1");
+
+    if (GetParam() == kSqliteBook) {
+        EXPECT_EQ(firstPaint + secondPaint + afterWrite + afterAdd, 0); // a file is not a server
+        return;
+    }
+    // The three caches, the services' names and the day's texts, one
+    // statement each, whatever the reservations of the day; then nothing;
+    // after a write, its row for the cache and its texts.
+    EXPECT_LE(firstPaint, 5);
+    EXPECT_EQ(secondPaint, 0);
+    EXPECT_LE(afterWrite, 2);
+    EXPECT_LE(afterAdd, 2);
+}
+
+TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(3, 2);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+    std::string sheet = DaySheet();
+    EXPECT_EQ(BookChangedElsewhere(), 0);
+    CommitElsewhere(GetParam(), path, uri, "UPDATE RESERVATIONS SET people=7 WHERE id=" + std::to_string(ids[0]),
+                    std::to_string(ids[0]));
+    ASSERT_EQ(WaitForNews(), 1);
+
+    // The book held by another program (a file locked for writing) or the
+    // server's connection gone.
+    sqlite3* locker = nullptr;
+    if (GetParam() == kSqliteBook) {
+        sqlite3_busy_timeout(ui.db, 0);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+        EXPECT_EQ(QueryTestDatabase(uri, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                         "WHERE datname=current_database() AND pid<>pg_backend_pid()"),
+                  "1");
+    }
+    for (int attempt = 0; attempt < 2; attempt++) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(RefreshFromElsewhere(), -1);
+        EXPECT_EQ(ServiceCache.count, 4);
+        EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
+        EXPECT_EQ(CachedPeople(ids[0]), 2);
+        // A server's desk keeps the texts too (a locked file gives none).
+        if (GetParam() == kServerBook) {
+            EXPECT_EQ(DaySheet(), sheet);
+        }
+    }
+
+    // Readable again: the next refresh brings what was missed.
+    if (GetParam() == kSqliteBook) {
+        ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(locker);
+    } else {
+        ASSERT_EQ(WaitForNews(), 1); // made again
+    }
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+    EXPECT_EQ(CachedPeople(ids[0]), 7);
+    EXPECT_NE(DaySheet().find("7:guest 1 06 1 note 1"), std::string::npos);
+}
+
+// ===========================================================================
+// Desks on a server
+// ===========================================================================
+
+// A connection that listens as another desk does; the payloads it heard.
+struct Listener {
+    PGconn* connection = nullptr;
+    explicit Listener(const std::string& uri)
+    {
+        connection = PQconnectdb(uri.c_str());
+        PQclear(PQexec(connection, "LISTEN tablora_book"));
+    }
+    ~Listener() { PQfinish(connection); }
+    // Every payload that arrives within a short while, in order.
+    std::vector<std::string> Heard(void)
+    {
+        std::vector<std::string> heard;
+        for (int tries = 0; tries < 30; tries++) {
+            PQconsumeInput(connection);
+            PGnotify* notice;
+            while ((notice = PQnotifies(connection)) != nullptr) {
+                heard.push_back(notice->extra);
+                PQfreemem(notice);
+            }
+            usleep(10000);
+        }
+        return heard;
+    }
+};
+
+static void WriteTwoReservations(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(2, 3), 0);
+    ASSERT_EQ(SetReservationName(1, "x"), 0);
+    ASSERT_EQ(SetReservationComment(2, "y"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void AddAService(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int id = NewService();
+    ASSERT_EQ(SetServiceName(id, "22H"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void ChangeATableCategoryAndAReservation(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ui.tableCapacity = 3;
+    ASSERT_EQ(SetTableCapacity(1), 0);
+    ui.currentReservationId = 2;
+    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void RunAStatementDirectly(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 3), 0);
+    ASSERT_EQ(ExecStatement("UPDATE RESERVATIONS SET people=4", nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void WriteTooManyToName(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    for (int id = 1; id <= kSentIdsCapacity + 1; id++)
+        ASSERT_EQ(SetReservationPeople(id, 2), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+}
+
+static void RollBackAWrite(void)
+{
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationPeople(1, 5), 0);
+    RollbackStoreWrite();
+}
+
+static void WriteOutsideATransaction(void)
+{
+    ASSERT_EQ(SetReservationPeople(2, 6), 0);
+}
+
+TEST_P(ServerBookTest, EachCommitTellsTheOtherDesksWhatItWrote)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    Listener other(uri);
+    struct Case { const char* what; void (*act)(void); std::vector<std::string> heard; };
+    const Case cases[] = {
+        {"two reservations", WriteTwoReservations, {"2 1"}},
+        {"a service", AddAService, {"S"}},
+        {"a table category and a reservation", ChangeATableCategoryAndAReservation, {"T 2"}},
+        {"a statement run directly", RunAStatementDirectly, {"*"}},
+        {"more ids than a payload holds", WriteTooManyToName, {"*"}},
+        {"a rolled back write", RollBackAWrite, {}},
+        {"a write outside a transaction", WriteOutsideATransaction, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(other.Heard(), c.heard);
+    }
+}
+
+TEST_P(ServerBookTest, ARefreshReadsOnlyWhatTheNotificationsNamed)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    EXPECT_EQ(LoadServiceCache(), 1);
+    EXPECT_EQ(LoadTableCategoryCache(), 1);
+    EXPECT_EQ(CachedPeople(1), -1);
+    EXPECT_EQ(FirstReservationOn(1, 1, 1, 1900), -1); // loads the reservation cache
+    ASSERT_EQ(CachedPeople(1), 2);
+    ASSERT_EQ(CachedPeople(2), 5);
+
+    struct Case {
+        const char* payload;
+        long statements; // what the refresh costs
+        int people1;     // in the cache after it
+        int people2;
+        int serviceCount;
+    };
+    // Each case: another desk sets both reservations' covers, adds a service
+    // and names in its notification only what the payload says.
+    const Case cases[] = {
+        {"2", 1, 2, 11, 4},                // that row, with one statement
+        {"S", 1, 2, 11, 6},                // the services only
+        {"T", 1, 2, 11, 6},                // the table categories only
+        {"1 2 S", 2, 14, 14, 8},           // rows and services
+        {"", 3, 15, 15, 9},                // not said: everything
+        {"2 what", 3, 16, 16, 10},         // not understood: everything
+    };
+    int round = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        round++;
+        std::string r = std::to_string(round);
+        ASSERT_EQ(QueryTestDatabase(uri, "BEGIN; UPDATE reservations SET people=" + r +
+                                             "; INSERT INTO services(name,deleted) VALUES('s" + r +
+                                             "',0); SELECT pg_notify('tablora_book','" + c.payload + "'); COMMIT"),
+                  "");
+        ASSERT_EQ(WaitForNews(), 1);
+        long before = PgStatementsSent();
+        EXPECT_EQ(RefreshFromElsewhere(), 0);
+        EXPECT_EQ(PgStatementsSent() - before, c.statements);
+        EXPECT_EQ(CachedPeople(1), c.people1);
+        EXPECT_EQ(CachedPeople(2), c.people2);
+        EXPECT_EQ(ServiceCache.count, c.serviceCount);
+    }
+}
+
+// Ends the desk's connection from the server's side, as a network that drops
+// or a server that restarts does.
+static void DropTheDesksConnection(const std::string& uri)
+{
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                     "WHERE datname=current_database() AND pid<>pg_backend_pid()"),
+              "1");
+}
+
+static std::string droppingUri; // the database whose desk the hook drops
+static void DropAfterTheFirstWrite(void)
+{
+    storeWriteHook = nullptr;
+    DropTheDesksConnection(droppingUri);
+}
+
+TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
+{
+    ASSERT_EQ(OpenBook(0), 0);
+    std::vector<int> ids = MakeDay(2, 2);
+    std::string sheet = DaySheet();
+    std::string zone = Text("SHOW TimeZone"); // the desk's, set at the opening
+
+    // Dropped in the middle of an action's writes: nothing of it lands.
+    droppingUri = uri;
+    storeWriteHook = DropAfterTheFirstWrite;
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(SetReservationName(ids[0], "half"), 0);
+    EXPECT_EQ(SetReservationPeople(ids[0], 8), -1);
+    EXPECT_EQ(CommitStoreWrite(), -1);
+    storeWriteHook = nullptr;
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name||people FROM reservations WHERE id=" + std::to_string(ids[0])),
+              "guest 12");
+
+    // While it is gone: the book is shown as it was, saves are refused.
+    EXPECT_EQ(DaySheet(), sheet);
+    EXPECT_EQ(BeginStoreWrite(), -1);
+    EXPECT_EQ(NameOf(ids[1]), "guest 2");
+    // Another desk writes meanwhile (its notification is lost to this one).
+    ASSERT_EQ(QueryTestDatabase(uri, "UPDATE reservations SET name='meanwhile', people=3 WHERE id=" +
+                                         std::to_string(ids[1])),
+              "");
+
+    // Made again by itself: everything is read again.
+    ASSERT_EQ(WaitForNews(), 1);
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+    EXPECT_EQ(CachedPeople(ids[1]), 3);
+    EXPECT_NE(DaySheet().find("3:meanwhile 06 2 note 2"), std::string::npos);
+    // Saves work again, and the session is as it was: other desks are heard.
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    ASSERT_EQ(SetReservationName(ids[0], "saved"), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT name FROM reservations WHERE id=" + std::to_string(ids[0])), "saved");
+    EXPECT_EQ(Text("SHOW TimeZone"), zone);
+    EXPECT_EQ(Text("SHOW client_encoding"), "UTF8");
+    ASSERT_EQ(QueryTestDatabase(uri, "SELECT pg_notify('tablora_book','1')"), "");
+    EXPECT_EQ(WaitForNews(), 1);
+}
+
+TEST(ServerBookNames, APayloadIsReadWordByWordAndAnythingElseMeansEverything)
+{
+    struct Case { const char* payload; int everything; int services; int tableCategories; std::vector<int> ids; };
+    const Case cases[] = {
+        {"12 7", 0, 0, 0, {12, 7}},
+        {"S", 0, 1, 0, {}},
+        {"T 3", 0, 0, 1, {3}},
+        {"S T 2147483647", 0, 1, 1, {2147483647}},
+        {"*", 1, 0, 0, {}},
+        {"", 1, 0, 0, {}},
+        {"12 x", 1, 0, 0, {12}},
+        {"2147483648", 1, 0, 0, {}},
+        {"-3", 1, 0, 0, {}},
+        {"s", 1, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        ForgetChangesHeard();
+        HearPayload(c.payload);
+        EXPECT_EQ(ChangesHeard.heard, 1);
+        EXPECT_EQ(ChangesHeard.everything, c.everything);
+        EXPECT_EQ(ChangesHeard.services, c.services);
+        EXPECT_EQ(ChangesHeard.tableCategories, c.tableCategories);
+        EXPECT_EQ(std::vector<int>(ChangesHeard.ids, ChangesHeard.ids + ChangesHeard.idCount), c.ids);
+    }
+    // More ids than are kept: everything.
+    ForgetChangesHeard();
+    std::string many;
+    for (int i = 1; i <= kHeardIdsCapacity + 1; i++)
+        many += std::to_string(i) + " ";
+    many.pop_back();
+    HearPayload(many.c_str());
+    EXPECT_EQ(ChangesHeard.everything, 1);
+    ForgetChangesHeard();
 }

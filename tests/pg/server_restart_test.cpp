@@ -1,0 +1,164 @@
+// A desk whose server stops and starts again in the middle of a session: the
+// book stays shown, saves are refused while the server is away with nothing
+// lost that was reported saved, and once it is back the desk finds it by
+// itself and sees what another desk wrote meanwhile.
+//
+// The server is the test's own (the shared one serves other tests at the same
+// time), in a temporary folder, stopped and started again on its cluster.
+#include "tests/pg/pg_server.h"
+#include "tests/test_support.h"
+
+#include "app/ui_state.h"
+#include "screens/day_sheet.h"
+#include "store/pg_engine.h"
+#include "store/store.h"
+
+#include <libpq-fe.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+#include <string>
+
+class ServerRestartTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        char name[64];
+        snprintf(name, sizeof name, "/tmp/tablora-pg-restart-%d", (int)getpid());
+        folder = name;
+        ASSERT_EQ(RunPrivateServer("start", folder), 0);
+        started = 1;
+        uri = NewPrivateDatabase(folder);
+        ASSERT_FALSE(uri.empty());
+    }
+    void TearDown() override
+    {
+        ResetGlobalState();
+        if (started)
+            RunPrivateServer("stop", folder);
+        StoreTest::TearDown();
+    }
+    std::string folder;
+    std::string uri;
+    int started = 0;
+};
+
+// Runs one statement through a connection of its own, as another desk;
+// "" when it succeeds.
+static std::string RunElsewhere(const std::string& uri, const std::string& sql)
+{
+    PGconn* c = PQconnectdb(uri.c_str());
+    std::string error;
+    if (PQstatus(c) != CONNECTION_OK) {
+        error = PQerrorMessage(c);
+    } else {
+        PGresult* r = PQexec(c, sql.c_str());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            error = PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    PQfinish(c);
+    return error;
+}
+
+static std::string DaySheet(void)
+{
+    char* text = nullptr;
+    int length = 0;
+    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
+    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
+    free(text);
+    return sheet;
+}
+
+// Saves one reservation's name and covers as an action does; the commit's
+// result.
+static int SaveReservation(int id, const char* name, int people)
+{
+    if (BeginStoreWrite() != 0)
+        return -1;
+    SetReservationName(id, name);
+    SetReservationPeople(id, people);
+    return CommitStoreWrite();
+}
+
+static double SecondsSince(const struct timespec* start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) / 1e9;
+}
+
+TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain)
+{
+    ui.language = 0;
+    ASSERT_EQ(OpenStoreAt(uri.c_str()), 0);
+    ui.selYear = 2024;
+    ui.selMonth = 3;
+    ui.selDay = 5;
+    ui.reservationServiceId = 1;
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int id = NewReservation();
+    ASSERT_EQ(SetReservationService(id), 0);
+    ASSERT_EQ(SetReservationDate(id), 0);
+    ASSERT_EQ(CommitStoreWrite(), 0);
+    ASSERT_EQ(SaveReservation(id, "before", 4), 0);
+    FreeReservationCache();
+    std::string sheet = DaySheet();
+    ASSERT_NE(sheet.find("4:before"), std::string::npos) << sheet;
+
+    ASSERT_EQ(RunPrivateServer("halt", folder), 0);
+    // Away: asking for news neither waits nor says anything changed; the
+    // book is shown as it was; saves are refused and nothing of them lands.
+    for (int tries = 0; tries < 3; tries++) {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        EXPECT_EQ(BookChangedElsewhere(), 0);
+        EXPECT_LT(SecondsSince(&start), 1.0);
+        EXPECT_EQ(RefreshFromElsewhere(), -1);
+        EXPECT_EQ(DaySheet(), sheet);
+        EXPECT_EQ(SaveReservation(id, "while away", 6), -1);
+    }
+    EXPECT_EQ(CachedPeople(id), 4);
+
+    ASSERT_EQ(RunPrivateServer("resume", folder), 0);
+    // Another desk writes before this one has found the server again.
+    ASSERT_EQ(RunElsewhere(uri, "UPDATE reservations SET comment='from the bar' WHERE id=" + std::to_string(id)), "");
+
+    // Found again by itself, within a few tries two seconds apart.
+    int changed = 0;
+    for (int tries = 0; tries < 1000 && changed != 1; tries++) {
+        changed = BookChangedElsewhere();
+        if (changed != 1)
+            usleep(10000);
+    }
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(RefreshFromElsewhere(), 0);
+    std::string after = DaySheet();
+    EXPECT_NE(after.find("4:before  from the bar"), std::string::npos) << after;
+    EXPECT_EQ(after.find("while away"), std::string::npos) << after;
+
+    // Saves land again, and the other desks hear of them.
+    PGconn* other = PQconnectdb(uri.c_str());
+    PQclear(PQexec(other, "LISTEN tablora_book"));
+    ASSERT_EQ(SaveReservation(id, "after", 5), 0);
+    std::string heard;
+    for (int tries = 0; tries < 200 && heard.empty(); tries++) {
+        PQconsumeInput(other);
+        PGnotify* notice = PQnotifies(other);
+        if (notice != nullptr) {
+            heard = notice->extra;
+            PQfreemem(notice);
+        }
+        usleep(10000);
+    }
+    PQfinish(other);
+    EXPECT_EQ(heard, std::to_string(id));
+    CloseStore();
+    ASSERT_EQ(OpenStoreAt(uri.c_str()), 0);
+    char name[kTextCapacity] = "";
+    ASSERT_EQ(GetReservationName(name, id), 0);
+    EXPECT_STREQ(name, "after");
+    EXPECT_EQ(GetReservationPeople(id), 5);
+}
