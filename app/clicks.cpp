@@ -77,6 +77,10 @@ static void OpenEditorOnZone(char* target, const HitZone* zone)
 //   stays where it was;
 // - either way an error box says, in the user's language, that the book could
 //   not be saved and what became of the change; nothing else changes.
+// Another desk may have deleted the record since it was opened here. Each
+// Modify and Delete looks inside its transaction, before writing: a Modify
+// writes nothing into the deleted record and says so, keeping what was typed
+// for Add; a Delete has nothing left to do and says nothing.
 
 // Starts an action's writes: 0, or -1 after telling the user with the error
 // box `refusedText` when no transaction could be started.
@@ -196,11 +200,29 @@ static void AddReservation(void)
     FinishReservationChange();
 }
 
+// Modify of a reservation that another desk deleted since it was opened
+// writes nothing into the deleted record. What was typed must not vanish: the
+// panel becomes the new-reservation panel with every field kept, so that Add
+// stores it again as a new reservation (on the day selected, as Modify would
+// have) and Cancel lets it go, the staff deciding which after the box.
 static void SaveReservation(void)
 {
     CloseInlineEditor();
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
+    // Asked inside the transaction, so that no Delete falls between the
+    // answer and the writes.
+    int live = ReservationIsLive(ui.currentReservationId);
+    if (live != 1) {
+        RollbackStoreWrite();
+        if (live < 0) {
+            ShowErrorBox(kTextSaveRefused);
+            return;
+        }
+        ShowErrorBox(kTextDeletedElsewhere);
+        ui.panel = Panel::NewReservation;
+        return;
+    }
     WriteReservationFields(ui.currentReservationId);
     TouchReservation();
     if (CommitActionWrites(kTextSaveRefused) != 0)
@@ -216,6 +238,21 @@ static void DeleteOpenReservation(void)
         return;
     CloseInlineEditor();
     if (BeginActionWrites(kTextDeleteRefused) == 0) {
+        int live = ReservationIsLive(ui.currentReservationId);
+        if (live == 0) {
+            // Deleted at another desk meanwhile: what the user asked for
+            // holds already, and the record keeps the time of its deletion
+            // and its fields as they were then. Nothing to say.
+            RollbackStoreWrite();
+            FinishReservationChange();
+            return;
+        }
+        if (live < 0) {
+            RollbackStoreWrite();
+            ShowErrorBox(kTextDeleteRefused);
+            ui.panel = Panel::DayList;
+            return;
+        }
         DeleteReservation();
         TouchReservation();
         if (CommitActionWrites(kTextDeleteRefused) == 0) {
@@ -248,6 +285,8 @@ struct SettingsKind {
     int (*touch)(int id);
     int (*remove)(int id);
     void (*freeCache)(void);
+    int (*isLive)(int id);       // 1 while no other desk has deleted record id
+    int deletedText;             // text id of a Modify of a record deleted elsewhere
 };
 
 static void ClearServiceEditor(void)
@@ -276,12 +315,14 @@ static void WriteTableCategoryFields(int id)
 
 static const SettingsKind kServiceKind = {
     &ui.editServiceId, kTextDeleteService, ClearServiceEditor, NewService,
-    WriteServiceFields, TouchService, DeleteService, FreeServiceCache,
+    WriteServiceFields, TouchService, DeleteService, FreeServiceCache, ServiceIsLive,
+    kTextServiceDeletedElsewhere,
 };
 
 static const SettingsKind kTableCategoryKind = {
     &ui.editTableId, kTextDeleteTableCategory, ClearTableCategoryEditor, NewTableCategory,
     WriteTableCategoryFields, TouchTableCategory, DeleteTableCategory, FreeTableCategoryCache,
+    TableCategoryIsLive, kTextTableCategoryDeletedElsewhere,
 };
 
 // The end of every change of a settings record that the store took.
@@ -323,6 +364,20 @@ static void SaveSettingsRecord(const SettingsKind* kind)
     CloseInlineEditor();
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
+    // A record deleted at another desk since it was opened: as for a
+    // reservation, nothing is written into it and the editor keeps what was
+    // typed, as the editor of a new record, for Add to store it again.
+    int live = kind->isLive(id);
+    if (live != 1) {
+        RollbackStoreWrite();
+        if (live < 0) {
+            ShowErrorBox(kTextSaveRefused);
+            return;
+        }
+        ShowErrorBox(kind->deletedText);
+        *kind->editId = kNewRecord;
+        return;
+    }
     kind->writeFields(id);
     kind->touch(id);
     if (CommitActionWrites(kTextSaveRefused) != 0)
@@ -341,6 +396,16 @@ static void DeleteSettingsRecord(const SettingsKind* kind)
     CloseInlineEditor();
     if (BeginActionWrites(kTextDeleteRefused) != 0)
         return;
+    int live = kind->isLive(id);
+    if (live != 1) {
+        // Deleted at another desk already: the record keeps that deletion.
+        RollbackStoreWrite();
+        if (live < 0)
+            ShowErrorBox(kTextDeleteRefused);
+        else
+            FinishSettingsChange(kind);
+        return;
+    }
     kind->remove(id);
     kind->touch(id);
     if (CommitActionWrites(kTextDeleteRefused) != 0)

@@ -3,6 +3,7 @@
 // the pointer to the pointer handlers.
 #include "app/main_window.h"
 
+#include "app/book_watch.h"
 #include "app/keys.h"
 #include "app/paint.h"
 #include "app/pointer.h"
@@ -44,6 +45,8 @@ int CtablorawinDlg::OnInitDialog(void)
         EndDialog(kDialogCancel);
         return 1;
     }
+    // Other desks' and programs' commits show without a click.
+    SetTimer(kBookWatchTimer, kBookWatchIntervalMs);
     return 1;
 }
 
@@ -96,6 +99,12 @@ void CtablorawinDlg::OnMouseMove(void)
 void CtablorawinDlg::OnOK(void) {}
 
 void CtablorawinDlg::OnCancel(void) {}
+
+void CtablorawinDlg::OnTimer(int id)
+{
+    if (id == kBookWatchTimer)
+        WatchBook();
+}
 
 int CtablorawinDlg::OnKeyDown(int key, int modifiers)
 {

@@ -33,6 +33,8 @@ protected:
     void OnCancel(void) override;
     // Every key goes to the key actions; Enter and Escape never end the run.
     int OnKeyDown(int key, int modifiers) override;
+    // The look at the book for other desks' commits (app/book_watch.h).
+    void OnTimer(int id) override;
 
 private:
     const char* storePath_;

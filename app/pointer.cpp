@@ -39,6 +39,7 @@ void PressPointerAt(int x, int y)
     ui.pressPoint.x = x;
     ui.pressPoint.y = y;
     ui.dragging = 0;
+    ui.pointerHeld = 1;
     PlatformCapturePointer();
 }
 
@@ -68,6 +69,7 @@ void MovePointerTo(int x, int y)
 void ReleasePointerAt(int x, int y)
 {
     PlatformReleasePointer();
+    ui.pointerHeld = 0;
     // A drag has repainted at each step and clicks nothing.
     if (ui.dragging)
         return;

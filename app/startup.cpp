@@ -9,6 +9,7 @@
 // that built it.
 #include "app/startup.h"
 
+#include "app/book_watch.h"
 #include "app/texts.h"
 #include "app/ui_state.h"
 #include "platform/platform.h"
@@ -131,6 +132,7 @@ int StartDataAt(const char* path)
         return 0;
     }
     gWritesAtOpen = CountBookWrites(ui.db);
+    StartBookWatch();
     InitToday();
     return 1;
 }

@@ -29,6 +29,9 @@ enum TextId {
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
     kTextBackupFailed = 220,  // on standard error, before the book's path
     kTextCannotWriteCopy = 221, // tablora-sheet --backup, before the copy's path
+    kTextDeletedElsewhere = 300, // Modify of a reservation deleted at another desk; what was typed is kept
+    kTextServiceDeletedElsewhere = 301,       // the same for a service
+    kTextTableCategoryDeletedElsewhere = 302, // and for a table category
     kTextBookCopied = 320,      // tablora-sheet --copy-to: done, before the target
     kTextCopyTargetHoldsBook = 321, // refused, before the target
     kTextCopyNoSource = 322,    // no book to copy, before the source

@@ -122,6 +122,7 @@ struct UiState {
     RectLTRB dragRegion;             // scrollable area of the last day-list paint
     PointXY pressPoint;              // where the press began; during a drag the last position
     int dragging;                    // 1 once the current press has turned into a drag
+    int pointerHeld;                 // 1 from a press on the canvas to its release
 
     // Held for other units
     OccupancyGrid* occupancy;        // grid of the two displayed months, or null

@@ -43,6 +43,10 @@ PlatformDialog::PlatformDialog(const char* caption)
       running_(0), loop_(nullptr)
 {
     caption_[0] = 0;
+    for (int i = 0; i < kTimersCapacity; i++) {
+        timerIds_[i] = 0;
+        timerTokens_[i] = 0;
+    }
     if (caption) {
         strncpy(caption_, caption, sizeof caption_ - 1);
         caption_[sizeof caption_ - 1] = 0;
@@ -89,6 +93,8 @@ void PlatformDialog::OnCancel(void)
 {
     EndDialog(kDialogCancel);
 }
+
+void PlatformDialog::OnTimer(int) {}
 
 int PlatformDialog::OnKeyDown(int key, int modifiers)
 {

@@ -6,8 +6,9 @@
 // calls the initialisation hook before the window is ever shown, shows it and
 // returns once it has been destroyed; EndDialog, which, called from the
 // initialisation hook, ends the run without the window ever being shown; and
-// the message handlers below, each called on the user-interface thread. No
-// toolkit type appears here: windows are opaque handles.
+// the message handlers below, each called on the user-interface thread; and
+// timers that call OnTimer while the window lives. No toolkit type appears
+// here: windows are opaque handles.
 #pragma once
 
 class PlatformApp {
@@ -67,6 +68,17 @@ public:
     // 1 once the window has been shown at least once.
     int WasShown(void) const;
 
+    // Timers, as a dialog has them: after SetTimer, OnTimer(id) is called
+    // every `milliseconds` on the user-interface thread until KillTimer(id)
+    // or the window's destruction. Setting an id that runs already restarts
+    // it with the new period. id: any number but 0. 1 when the timer runs; 0
+    // without a window, for id 0, or when kTimersCapacity timers run already.
+    // While a modal box is up (a message box, the print dialog) its own loop
+    // runs and the ticks that fall then are skipped, not queued: the program
+    // under the box is in the middle of an action.
+    int SetTimer(int id, unsigned milliseconds);
+    void KillTimer(int id);
+
 protected:
     // The framework's part of the initialisation; returns 1.
     virtual int OnInitDialog(void);
@@ -92,6 +104,8 @@ protected:
     // (kKey..., with the modifiers held). 1 when it was used. The default
     // sends Enter to OnOK and Escape to OnCancel.
     virtual int OnKeyDown(int key, int modifiers);
+    // A tick of timer id (SetTimer); the default does nothing.
+    virtual void OnTimer(int id);
 
     // Window operations for the derived class.
     // The window and taskbar icon of that resource id, in all its sizes (the
@@ -105,6 +119,9 @@ protected:
 
 private:
     friend struct DialogAccess;
+    enum { kTimersCapacity = 4 };
+    // Stops every timer; the window's destruction does it.
+    void KillTimers(void);
     char caption_[128];
     void* window_;     // the top-level window, or null
     void* canvas_;     // its one child, the canvas
@@ -113,4 +130,6 @@ private:
     int shown_;        // the window has been shown
     int running_;      // the modal loop runs
     void* loop_;       // the modal loop while it runs
+    int timerIds_[kTimersCapacity];    // the program's id of each running timer, 0 for a free slot
+    int timerTokens_[kTimersCapacity]; // the toolkit's id of the same timer
 };

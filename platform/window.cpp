@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleHints>
+#include <QTimerEvent>
 #include <QValidator>
 #include <QWidget>
 #include <QWindow>
@@ -44,6 +45,16 @@ struct DialogAccess {
     static void Cancel(PlatformDialog* d) { d->OnCancel(); }
     static int Key(PlatformDialog* d, int key, int modifiers) { return d->OnKeyDown(key, modifiers); }
     static int Init(PlatformDialog* d) { return d->OnInitDialog(); }
+    static void Timer(PlatformDialog* d, int id) { d->OnTimer(id); }
+    // The program's id of the timer the toolkit calls `token`, 0 when none.
+    static int TimerOf(const PlatformDialog* d, int token)
+    {
+        for (int i = 0; i < PlatformDialog::kTimersCapacity; i++) {
+            if (d->timerIds_[i] != 0 && d->timerTokens_[i] == token)
+                return d->timerIds_[i];
+        }
+        return 0;
+    }
 };
 
 // ===========================================================================
@@ -325,6 +336,20 @@ protected:
 
     bool focusNextPrevChild(bool) override { return false; }
 
+    void timerEvent(QTimerEvent* e) override
+    {
+        int id = DialogAccess::TimerOf(dialog_, e->timerId());
+        if (id == 0) {
+            QWidget::timerEvent(e);
+            return;
+        }
+        // A modal box's loop runs the timers too, while the action that
+        // opened the box waits for its answer: that tick is skipped.
+        if (QApplication::activeModalWidget() != nullptr)
+            return;
+        DialogAccess::Timer(dialog_, id);
+    }
+
 private:
     void FitOuterSize(void)
     {
@@ -407,6 +432,7 @@ void PlatformDialog::DestroyWindow(void)
     if (!window)
         return;
     window->hide();
+    KillTimers();
     DialogAccess::Destroy(this);
     if (gCanvas == window->canvas) {
         gCanvas = nullptr;
@@ -418,6 +444,44 @@ void PlatformDialog::DestroyWindow(void)
     window->deleteLater();
     if (running_ && loop_)
         static_cast<QEventLoop*>(loop_)->quit();
+}
+
+int PlatformDialog::SetTimer(int id, unsigned milliseconds)
+{
+    MainWindowWidget* window = WindowOf(this);
+    if (!window || id == 0)
+        return 0;
+    KillTimer(id);
+    for (int i = 0; i < kTimersCapacity; i++) {
+        if (timerIds_[i] != 0)
+            continue;
+        int token = window->startTimer((int)(milliseconds > 0x7FFFFFFFu ? 0x7FFFFFFFu : milliseconds));
+        if (token == 0)
+            return 0;
+        timerIds_[i] = id;
+        timerTokens_[i] = token;
+        return 1;
+    }
+    return 0;
+}
+
+void PlatformDialog::KillTimer(int id)
+{
+    MainWindowWidget* window = WindowOf(this);
+    for (int i = 0; i < kTimersCapacity; i++) {
+        if (id == 0 || timerIds_[i] != id)
+            continue;
+        if (window)
+            window->killTimer(timerTokens_[i]);
+        timerIds_[i] = 0;
+        timerTokens_[i] = 0;
+    }
+}
+
+void PlatformDialog::KillTimers(void)
+{
+    for (int i = 0; i < kTimersCapacity; i++)
+        KillTimer(timerIds_[i]);
 }
 
 void* PlatformDialog::WindowHandle(void) const

@@ -236,6 +236,11 @@ int BookChangedElsewhere(void)
     return changed;
 }
 
+int StoreWriteOpen(void)
+{
+    return storeWriteOpen;
+}
+
 void NoteFailedStoreWrite(void)
 {
     if (storeWriteOpen)

@@ -292,6 +292,17 @@ int GetReservationComment(char* buf, int id)
                          kTextCapacity, id);
 }
 
+int ReservationIsLive(int id)
+{
+    // A SQLite write transaction holds the whole file already. On a server
+    // the row is locked until the transaction ends, so that another desk's
+    // Delete cannot land between this look and the writes that follow it
+    // (one that landed just before is seen: the lock reads the row anew).
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
+}
+
 int SetReservationName(int id, const char* text)
 {
     if (StoreOnServer())
@@ -390,6 +401,14 @@ int GetServiceName(char* buf, int id)
                          kTextCapacity, id);
 }
 
+int ServiceIsLive(int id)
+{
+    // The row locked on a server, as ReservationIsLive does.
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u LIMIT 1", id);
+}
+
 int SetServiceName(int id, const char* text)
 {
     if (StoreOnServer())
@@ -458,6 +477,14 @@ int GetTableCategoryName(char* buf, int id)
         return PgReadName("RESOURCES", buf, id);
     return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
                          kTextCapacity, id);
+}
+
+int TableCategoryIsLive(int id)
+{
+    // The row locked on a server, as ReservationIsLive does.
+    if (StoreOnServer())
+        return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u FOR UPDATE", id);
+    return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
 }
 
 int SetTableCategoryName(int id, const char* text)

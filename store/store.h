@@ -84,6 +84,8 @@ void RollbackStoreWrite(void);
 // for the network, to reach it again, and 1 once it has (what changed
 // meanwhile is not known: the refresh then reads everything again).
 int BookChangedElsewhere(void);
+// 1 between a successful BeginStoreWrite and the end of its transaction.
+int StoreWriteOpen(void);
 // Called by the record operations when a write fails: marks the open
 // transaction failed. Does nothing when none is open.
 void NoteFailedStoreWrite(void);
@@ -138,6 +140,10 @@ int SetReservationDate(int id);                  // ui.selYear, selMonth, selDay
 int TouchReservation(void);                      // ui.currentReservationId
 int DeleteReservation(void);                     // ui.currentReservationId
 int NewReservation(void);                        // id of the inserted row, or -1
+// 1 when a live row has the id, 0 when none has (deleted, perhaps at another
+// desk, or never stored), -1 when the statement fails. Inside a write
+// transaction the answer holds until it ends: the row stays as it was seen.
+int ReservationIsLive(int id);
 
 int FirstServiceId(void);
 int NextServiceId(int id);
@@ -146,6 +152,7 @@ int SetServiceName(int id, const char* text);
 int TouchService(int id);
 int DeleteService(int id);
 int NewService(void);
+int ServiceIsLive(int id);                       // as ReservationIsLive
 
 int FirstTableCategoryId(void);
 int NextTableCategoryId(int id);
@@ -158,6 +165,7 @@ int SetTableNumber(int id);                      // ui.tableNumber
 int TouchTableCategory(int id);
 int DeleteTableCategory(int id);
 int NewTableCategory(void);
+int TableCategoryIsLive(int id);                 // as ReservationIsLive
 
 // ---------------------------------------------------------------------------
 // Record caches: live records in ascending id order, loaded on first use and

@@ -26,7 +26,7 @@ std::string Text(int id)
 
 const int kAllIds[] = {133, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144,
                        145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 158,
-                       200, 201};
+                       200, 201, 300, 301, 302};
 
 struct TextCase {
     int id;
@@ -61,6 +61,16 @@ const TextCase kTexts[] = {
      "Impossible d'enregistrer le carnet de r\xE9servations : votre saisie est conserv\xE9" "e"},
     {201, "Cannot save the reservation book: nothing was deleted",
      "Impossible d'enregistrer le carnet de r\xE9servations : rien n'a \xE9t\xE9 supprim\xE9"},
+    {300, "This reservation was deleted at another desk: nothing was saved, what you typed is kept to add again",
+     "Cette r\xE9servation a \xE9t\xE9 supprim\xE9" "e \xE0 un autre poste : rien n'a \xE9t\xE9 enregistr\xE9, "
+     "votre saisie est conserv\xE9" "e pour l'ajouter \xE0 nouveau"},
+    {301, "This service was deleted at another desk: nothing was saved, what you typed is kept to add again",
+     "Ce service a \xE9t\xE9 supprim\xE9 \xE0 un autre poste : rien n'a \xE9t\xE9 enregistr\xE9, "
+     "votre saisie est conserv\xE9" "e pour l'ajouter \xE0 nouveau"},
+    {302, "This table category was deleted at another desk: nothing was saved, what you typed is kept to add "
+          "again",
+     "Cette cat\xE9gorie de table a \xE9t\xE9 supprim\xE9" "e \xE0 un autre poste : rien n'a \xE9t\xE9 "
+     "enregistr\xE9, votre saisie est conserv\xE9" "e pour l'ajouter \xE0 nouveau"},
 };
 
 TEST_F(TextsTest, EveryIdIsPresentInBothTables)

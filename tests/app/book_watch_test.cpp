@@ -1,0 +1,354 @@
+// Another copy of the program on the same book file: its commits show in this
+// window with nobody touching it, on every screen, without disturbing the
+// open edit box or what is typed in it; a look costs nothing when nothing
+// changed and is put off inside a write transaction and while the pointer is
+// held; and Modify or Delete of a reservation, a service or a table category
+// that the other copy deleted meanwhile writes nothing into the deleted record.
+#include "tests/platform/window_fixture.h"
+
+#include "app/book_watch.h"
+#include "app/find.h"
+#include "screens/book_tools.h"
+#include "screens/widgets.h"
+#include "seating/occupancy.h"
+#include "store/find.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class BookWatchTest : public WindowTest {
+public:
+    // For the table of screens below.
+    using WindowTest::ClickPlus;
+    using WindowTest::ClickZone;
+    using WindowTest::EditBox;
+    using WindowTest::FileInt;
+    using WindowTest::HasZone;
+    using WindowTest::Type;
+
+
+    // Runs SQL through a connection of its own, as a second copy of the
+    // program on the same file does: its commit is another program's.
+    void Other(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": "
+                                                                                    << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+
+    // Runs the window's event loop, as the program's own loop does, until
+    // `seen` holds; 0 when it still does not after five seconds. The bound is
+    // for a loaded machine, not a measure: the look comes every 250 ms.
+    int RunLoopUntil(const std::function<int()>& seen)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (seen())
+                return 1;
+        }
+        return 0;
+    }
+
+    int RowShown(int id) { return HasZone(ui.rowZones, id); }
+
+public:
+    // Whether a paint since recording began drew a text holding `text`.
+    int TextDrawn(const char* text)
+    {
+        for (int i = 0; i < CountDrawnTexts(); i++) {
+            if (strstr(DrawnTextAt(i), text) != nullptr)
+                return 1;
+        }
+        return 0;
+    }
+
+};
+
+const std::string kDurand = ReservationSql("Durand", 4, 1, "2024-03-14", "06 11", "window");
+
+TEST_F(BookWatchTest, AnotherCopysReservationShowsWithNobodyTouchingTheWindow)
+{
+    OpenWindow();
+    ASSERT_EQ(ui.screen, Screen::Book);
+    ASSERT_EQ(ui.panel, Panel::DayList);
+    Other(ReservationSql("Martin", 2, 1, "2024-03-14"));
+    int id = FileInt("SELECT MAX(id) FROM RESERVATIONS");
+    RecordDrawnTexts(1);
+    // Only the window's own timer and paint run.
+    EXPECT_TRUE(RunLoopUntil([&] { return RowShown(id) && TextDrawn("Martin"); }));
+    ASSERT_NE(ui.occupancy, nullptr);
+    // 14 March is the 14th slot of the month shown first.
+    EXPECT_EQ(ui.occupancy->entries[13 * ui.occupancy->serviceCount + 0].reservationCount, 1);
+}
+
+TEST_F(BookWatchTest, ALookFindsNothingToDoWhenNothingChanged)
+{
+    OpenWindow(kDurand);
+    dlg->KillTimer(kBookWatchTimer);
+    ASSERT_EQ(ReservationCache.loaded, 1);
+    const int* ids = ReservationCache.ids;
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(WatchBook(), 0);
+    // The caches were not read again.
+    EXPECT_EQ(ReservationCache.loaded, 1);
+    EXPECT_EQ(ReservationCache.ids, ids);
+    // This copy's own commits are not another's either.
+    ClickZone(ui.rowZones, FileInt("SELECT MAX(id) FROM RESERVATIONS"));
+    ClickPlus(kFieldPeople);
+    ClickZone(ui.buttonZones, kCmdModify);
+    ASSERT_EQ(FileInt("SELECT people FROM RESERVATIONS WHERE name='Durand'"), 5);
+    EXPECT_EQ(WatchBook(), 0);
+}
+
+// What a screen is showing when the other copy commits, and what of it must
+// have followed the commit.
+struct ScreenCase {
+    const char* what;
+    std::function<void(BookWatchTest*)> show;
+    std::function<void(BookWatchTest*)> check;
+};
+
+TEST_F(BookWatchTest, EveryScreenFollowsAndTheEditBoxAndTypingStay)
+{
+    const ScreenCase cases[] = {
+        {"day list", [](BookWatchTest*) {},
+         [](BookWatchTest* t) { EXPECT_TRUE(t->HasZone(ui.rowZones, t->FileInt("SELECT MAX(id) FROM RESERVATIONS"))); }},
+        {"edit panel, name being typed",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.rowZones, t->FileInt("SELECT MIN(id) FROM RESERVATIONS WHERE deleted=0"));
+             t->ClickZone(ui.fieldZones, kFieldName);
+             t->Type(" Paul");
+         },
+         [](BookWatchTest* t) {
+             EXPECT_EQ(ui.panel, Panel::EditReservation);
+             EXPECT_STREQ(ui.nameText, "Durand");
+             ASSERT_NE(t->EditBox(), nullptr);
+             EXPECT_EQ(t->EditBox()->text().toStdString(), "Durand Paul");
+             EXPECT_STREQ(ui.phoneText, "06 11");
+         }},
+        {"new panel, comment being typed",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.rowZones, -2);
+             t->ClickPlus(kFieldPeople);
+             t->ClickZone(ui.fieldZones, kFieldComment);
+             t->Type("terrace");
+         },
+         [](BookWatchTest* t) {
+             EXPECT_EQ(ui.panel, Panel::NewReservation);
+             EXPECT_EQ(ui.people, 2);
+             ASSERT_NE(t->EditBox(), nullptr);
+             EXPECT_EQ(t->EditBox()->text().toStdString(), "terrace");
+         }},
+        {"services",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.navZones, kCmdSettings);
+             t->ClickZone(ui.buttonZones, kCmdServices);
+         },
+         [](BookWatchTest* t) { EXPECT_TRUE(t->TextDrawn("Brunch")); }},
+        {"service name being typed",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.navZones, kCmdSettings);
+             t->ClickZone(ui.buttonZones, kCmdServices);
+             t->ClickZone(ui.buttonZones, kCmdAdd);
+             t->ClickZone(ui.fieldZones, kFieldName);
+             t->Type("Tea");
+         },
+         [](BookWatchTest* t) {
+             EXPECT_TRUE(t->TextDrawn("Brunch"));
+             EXPECT_EQ(ui.editServiceId, kNewRecord);
+             ASSERT_NE(t->EditBox(), nullptr);
+             EXPECT_EQ(t->EditBox()->text().toStdString(), "Tea");
+         }},
+        {"tables",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.navZones, kCmdSettings);
+             t->ClickZone(ui.buttonZones, kCmdTables);
+         },
+         [](BookWatchTest* t) { EXPECT_TRUE(t->TextDrawn("Garden")); }},
+        {"find, text being typed",
+         [](BookWatchTest* t) {
+             t->ClickZone(ui.toolZones, kCmdFind);
+             t->Type("zo");
+         },
+         [](BookWatchTest* t) {
+             EXPECT_TRUE(FindScreenShown());
+             EXPECT_EQ(FindIndex.resultCount, 1);
+             ASSERT_NE(t->EditBox(), nullptr);
+             EXPECT_EQ(t->EditBox()->text().toStdString(), "zo");
+         }},
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenWindow(kDurand);
+        dlg->KillTimer(kBookWatchTimer);
+        c.show(this);
+        Paint();
+        Screen screen = ui.screen;
+        Panel panel = ui.panel;
+        void* box = ui.inlineEditor.editWindow;
+        unsigned services = ui.occupancy ? ui.occupancy->serviceCount : 0;
+
+        Other("INSERT INTO SERVICES(name,creation,modification,deleted) "
+              "VALUES('Brunch',DATETIME('NOW'),DATETIME('NOW'),0);" +
+              ReservationSql("Zola", 2, 1, "2024-03-14") +
+              "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
+              "VALUES('Garden',6,2,DATETIME('NOW'),DATETIME('NOW'),0);");
+        EXPECT_EQ(WatchBook(), 1);
+        RecordDrawnTexts(1);
+        Paint();
+
+        EXPECT_EQ(ui.screen, screen);
+        EXPECT_EQ(ui.panel, panel);
+        EXPECT_EQ(ui.inlineEditor.editWindow, box);
+        ASSERT_NE(ui.occupancy, nullptr);
+        EXPECT_EQ(ui.occupancy->serviceCount, services + 1);
+        c.check(this);
+        delete dlg;
+        dlg = nullptr;
+        ResetGlobalState();
+    }
+}
+
+TEST_F(BookWatchTest, ALookIsPutOffInsideAWriteAndWhileThePointerIsHeld)
+{
+    OpenWindow(kDurand);
+    // The test looks itself: the window's own look, run by the paints' event
+    // processing, would take the change first.
+    dlg->KillTimer(kBookWatchTimer);
+    Other(ReservationSql("Martin", 2, 1, "2024-03-14"));
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    EXPECT_EQ(WatchBook(), 0);
+    RollbackStoreWrite();
+    EXPECT_EQ(WatchBook(), 1);
+
+    Other(ReservationSql("Petit", 2, 1, "2024-03-14"));
+    // A press on the day list: its release clicks what the press saw.
+    HitZone row = Zone(ui.rowZones, FileInt("SELECT MIN(id) FROM RESERVATIONS WHERE deleted=0"));
+    Press(row.left + 5, row.top + 5);
+    EXPECT_EQ(WatchBook(), 0);
+    Release(row.left + 5, row.top + 5);
+    EXPECT_EQ(ui.panel, Panel::EditReservation);
+    EXPECT_STREQ(ui.nameText, "Durand");
+    EXPECT_EQ(WatchBook(), 1);
+}
+
+// Modify of a reservation that the other copy deleted while it was open here.
+TEST_F(BookWatchTest, ModifyOfAReservationDeletedElsewhereWritesNothingAndKeepsTheTyping)
+{
+    OpenWindow(kDurand);
+    int id = FileInt("SELECT MAX(id) FROM RESERVATIONS");
+    ClickZone(ui.rowZones, id);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type(" Paul");
+    Other("UPDATE RESERVATIONS SET deleted=1, modification='2024-03-01 10:00:00' WHERE id=" +
+          std::to_string(id));
+    ClickZone(ui.buttonZones, kCmdModify);
+
+    EXPECT_EQ(PlatformLastBoxText(), kTextDeletedElsewhere);
+    std::string row = "FROM RESERVATIONS WHERE id=" + std::to_string(id);
+    EXPECT_EQ(FileText("SELECT name || '|' || deleted || '|' || modification " + row),
+              "Durand|1|2024-03-01 10:00:00");
+    EXPECT_EQ(FileInt("SELECT COUNT(*) FROM RESERVATIONS WHERE deleted=0"), 0);
+    // What was typed waits in the new-reservation panel, to be added again.
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
+    EXPECT_STREQ(ui.nameText, "Durand Paul");
+    EXPECT_STREQ(ui.phoneText, "06 11");
+    EXPECT_EQ(ui.people, 4);
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(FileText("SELECT name || '|' || phone || '|' || people || '|' || date FROM RESERVATIONS "
+                       "WHERE deleted=0"),
+              "Durand Paul|06 11|4|2024-03-14 00:00:00");
+    EXPECT_EQ(ui.panel, Panel::DayList);
+}
+
+// Delete of a reservation that the other copy deleted already: what the user
+// asked for holds; the record keeps the time of its deletion.
+TEST_F(BookWatchTest, DeleteOfAReservationDeletedElsewhereWritesNothing)
+{
+    OpenWindow(kDurand);
+    int id = FileInt("SELECT MAX(id) FROM RESERVATIONS");
+    ClickZone(ui.rowZones, id);
+    Other("UPDATE RESERVATIONS SET deleted=1, modification='2024-03-01 10:00:00' WHERE id=" +
+          std::to_string(id));
+    PlatformQueueAnswer(1);
+    ClickZone(ui.buttonZones, kCmdDelete);
+    EXPECT_EQ(PlatformLastBoxText(), kTextDeleteReservation);
+    EXPECT_EQ(FileText("SELECT deleted || '|' || modification FROM RESERVATIONS WHERE id=" +
+                       std::to_string(id)),
+              "1|2024-03-01 10:00:00");
+    EXPECT_EQ(ui.panel, Panel::DayList);
+    WatchBook();
+    Paint();
+    EXPECT_FALSE(HasZone(ui.rowZones, id));
+}
+
+// Modify and Delete of a service or a table category that the other copy
+// deleted while it was open here: as for a reservation.
+struct SettingsCase {
+    const char* table;      // SERVICES or RESOURCES
+    int screen;             // the settings menu's button
+    int deletedText;        // the box of a Modify
+    int deleteQuestion;     // the question of a Delete
+    int* editId;            // the editor's record
+    const char* typed;      // the editor's name
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"SERVICES", kCmdServices, kTextServiceDeletedElsewhere, kTextDeleteService, &ui.editServiceId,
+     ui.serviceNameEditText},
+    {"RESOURCES", kCmdTables, kTextTableCategoryDeletedElsewhere, kTextDeleteTableCategory, &ui.editTableId,
+     ui.tableNameText},
+};
+
+TEST_F(BookWatchTest, SettingsRecordsDeletedElsewhereAreNotWrittenInto)
+{
+    for (const SettingsCase& c : kSettingsCases) {
+        SCOPED_TRACE(c.table);
+        std::string table = c.table;
+        for (int deleting = 0; deleting <= 1; deleting++) {
+            OpenWindow();
+            ClickZone(ui.navZones, kCmdSettings);
+            ClickZone(ui.buttonZones, c.screen);
+            int id = FileInt("SELECT MIN(id) FROM " + table + " WHERE deleted=0");
+            std::string where = " WHERE id=" + std::to_string(id);
+            std::string row = " FROM " + table + where;
+            std::string name = FileText("SELECT name" + row);
+            ClickZone(ui.rowZones, id);
+            ClickZone(ui.fieldZones, kFieldName);
+            Type("X");
+            Other("UPDATE " + table + " SET deleted=1, modification='2024-03-01 10:00:00'" + where);
+            if (deleting) {
+                PlatformQueueAnswer(1);
+                ClickZone(ui.buttonZones, kCmdDelete);
+                EXPECT_EQ(PlatformLastBoxText(), c.deleteQuestion);
+                EXPECT_EQ(*c.editId, kNothingEdited);
+            } else {
+                ClickZone(ui.buttonZones, kCmdModify);
+                EXPECT_EQ(PlatformLastBoxText(), c.deletedText);
+                // What was typed waits in the editor of a new record.
+                EXPECT_EQ(*c.editId, kNewRecord);
+                EXPECT_EQ(std::string(c.typed), name + "X");
+                ClickZone(ui.buttonZones, kCmdAdd);
+                EXPECT_EQ(FileInt("SELECT COUNT(*) FROM " + table + " WHERE deleted=0 AND name='" + name + "X'"), 1);
+            }
+            EXPECT_EQ(FileText("SELECT name || '|' || deleted || '|' || modification" + row),
+                      name + "|1|2024-03-01 10:00:00");
+            delete dlg;
+            dlg = nullptr;
+            ResetGlobalState();
+        }
+    }
+}
+
+} // namespace
