@@ -12,10 +12,10 @@
 //   refresh  one desk's commit (an Add or a Delete on the busy day) to the end
 //            of the other desk's repaint, median and 95th percentile (target:
 //            under 1 s). The other desk is a second process, forked before
-//            anything of Qt exists, that does what the program's idle watch
-//            does: every 250 ms it asks BookChangedElsewhere() and, on 1,
-//            calls RefreshFromElsewhere() and repaints (WatchBookOnce), with
-//            no window, into the back buffer as the window's paint does. What
+//            anything of Qt exists, that runs the program's own look at the
+//            book every 250 ms (WatchBook: BookChangedElsewhere() and, on 1,
+//            RefreshFromElsewhere()) and repaints (WatchBookOnce), with no
+//            window, into the back buffer as the window's paint does. What
 //            that tick itself takes is a line of its own;
 //   paint    the book screen with the day of 80 reservations, 1920x1080,
 //            through the real window (bench/window/), against the same paint
@@ -33,6 +33,7 @@
 #include "bench/bench_support.h"
 #include "bench/window/real_window.h"
 
+#include "app/book_watch.h"
 #include "app/paint.h"
 #include "app/startup.h"
 #include "app/ui_state.h"
@@ -377,22 +378,16 @@ static void MeasureCacheLoad(const char* uri, const char* filePath, int runs)
 // The other desk: a second process watching the book
 // ===========================================================================
 
-// One tick of the other desk's idle watch, as the program runs it: 1 when
-// another desk's commit was found and this desk refreshed and repainted, 0
-// when nothing changed, -1 when the book could not be asked or read. Only
-// this function knows what a tick does: the program's own look at the book
-// (one call that asks, refreshes and asks for a repaint, followed here by
-// the paint on 1) replaces its first lines, nothing else changes.
+// One tick of the other desk's idle watch, as the program runs it: the
+// program's own look at the book (WatchBook), then the paint the window makes
+// for the repaint it asked for. 1 when another desk's commit was taken in and
+// painted, 0 when nothing changed, -1 when the book could not be read.
 static int WatchBookOnce(void)
 {
-    int changed = BookChangedElsewhere();
-    if (changed != 1)
-        return changed < 0 ? -1 : 0;
-    if (RefreshFromElsewhere() != 0)
-        return -1;
-    RebuildOccupancy();
-    OnDrawCanvas(nullptr, kOtherDeskWidth, kOtherDeskHeight);
-    return 1;
+    int seen = WatchBook();
+    if (seen == 1)
+        OnDrawCanvas(nullptr, kOtherDeskWidth, kOtherDeskHeight);
+    return seen;
 }
 
 static void WriteLine(int fd, const char* line)
