@@ -168,24 +168,13 @@ static DateKey WriteFoundRow(void* arg, ReservationCacheData* cache, int p, int 
 
 int PgRefreshKeptReservations(const int* ids, int count)
 {
-    // The ids as one array parameter: {1,2,3}, at most 11 bytes an id.
-    int size = 12 * (count > 0 ? count : 1) + 3;
-    char* list = (char*)malloc((size_t)size);
-    if (list == nullptr)
+    PGresult* result = PgRunWithIds("SELECT id,service,people,date FROM RESERVATIONS "
+                                    "WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
+                                    ids, count);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        PQclear(result);
         return -1;
-    int n = 0;
-    list[n++] = '{';
-    for (int i = 0; i < count; i++)
-        n += snprintf(list + n, (size_t)(size - n), "%s%d", i > 0 ? "," : "", ids[i]);
-    list[n++] = '}';
-    list[n] = 0;
-    const char* values[1] = {list};
-    PGresult* result = SelectRows("SELECT id,service,people,date FROM RESERVATIONS "
-                                  "WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
-                                  1, values);
-    free(list);
-    if (result == nullptr)
-        return -1;
+    }
     ResultRows rows = {result, PQntuples(result), 0, -1};
     RowSource source = {FindResultRow, WriteFoundRow, &rows};
     int refreshed = RefreshKeptEntries(ids, count, &source);

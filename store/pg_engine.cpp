@@ -164,6 +164,25 @@ pg_result* PgRun(const char* sql, int count, const char* const* values)
     return PQexecParams(serverBook, sql, count, nullptr, values, nullptr, nullptr, 0);
 }
 
+pg_result* PgRunWithIds(const char* sql, const int* ids, int count)
+{
+    // The ids as one array parameter: {1,2,3}, at most 11 bytes an id.
+    int size = 12 * (count > 0 ? count : 1) + 3;
+    char* list = (char*)malloc((size_t)size);
+    if (list == nullptr)
+        return nullptr;
+    int n = 0;
+    list[n++] = '{';
+    for (int i = 0; i < count; i++)
+        n += snprintf(list + n, (size_t)(size - n), "%s%d", i > 0 ? "," : "", ids[i]);
+    list[n++] = '}';
+    list[n] = 0;
+    const char* values[1] = {list};
+    PGresult* result = PgRun(sql, 1, values);
+    free(list);
+    return result;
+}
+
 long PgStatementsSent(void)
 {
     return statementsSent;

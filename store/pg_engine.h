@@ -23,6 +23,9 @@ pg_conn* ServerConnection(void);
 // connection is not open (lost, or being made again). Every statement of the
 // engine goes through it or PgExecStatement, so that they are counted.
 pg_result* PgRun(const char* sql, int count, const char* const* values);
+// Runs a statement whose one parameter $1 is an array of ids, given as
+// `ids`; as PgRun, and null also when there is no memory for the array.
+pg_result* PgRunWithIds(const char* sql, const int* ids, int count);
 // 1 while the connection can take a statement (it is not known lost, nor
 // being made again).
 int PgConnectionOpen(void);

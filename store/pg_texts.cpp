@@ -164,21 +164,9 @@ static int ReadTexts(TextDay* d, const int* ids, int count)
 {
     if (!PgConnectionOpen())
         return -1;
-    int size = 12 * (count > 0 ? count : 1) + 3;
-    char* list = (char*)malloc((size_t)size);
-    if (list == nullptr)
-        return -1;
-    int n = 0;
-    list[n++] = '{';
-    for (int i = 0; i < count; i++)
-        n += snprintf(list + n, (size_t)(size - n), "%s%d", i > 0 ? "," : "", ids[i]);
-    list[n++] = '}';
-    list[n] = 0;
-    const char* values[1] = {list};
-    PGresult* result = PgRun("SELECT id,name,phone,comment FROM RESERVATIONS WHERE deleted=0 AND "
-                             "id=ANY($1::bigint[]) ORDER BY id",
-                             1, values);
-    free(list);
+    PGresult* result = PgRunWithIds("SELECT id,name,phone,comment FROM RESERVATIONS WHERE "
+                                    "deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
+                                    ids, count);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         PQclear(result);
         return -1;
