@@ -38,6 +38,8 @@ void* AllocateCacheArray(int count, size_t entrySize);
 int GrowCacheArray(void** array, int room, size_t entrySize);
 // Gives back the unused end of an array once its count is known.
 void TrimCacheArray(void** array, int count, size_t entrySize);
+// First position whose id is not below `id` among `count` ascending ids.
+int LowerBoundOfId(const int* ids, int count, int id);
 // Whether the last load of the services or table categories read every row
 // (a failing step ends the rows early): a refresh keeps the old cache rather
 // than one cut short.

@@ -219,8 +219,7 @@ static int CompareInts(const void* a, const void* b)
     return x < y ? -1 : x > y;
 }
 
-// First position whose id is not below `id` among `count` ascending ids.
-static int LowerBound(const int* ids, int count, int id)
+int LowerBoundOfId(const int* ids, int count, int id)
 {
     int low = 0, high = count;
     while (low < high) {
@@ -297,7 +296,7 @@ int RefreshKeptEntries(const int* ids, int count, const RowSource* source)
         if (i > 0 && id == ids[i - 1])
             continue;
         int found = source->find(source->arg, id);
-        int p = LowerBound(cache->ids, cache->count, id);
+        int p = LowerBoundOfId(cache->ids, cache->count, id);
         int cached = p < cache->count && cache->ids[p] == id;
         if (found == 1) {
             if (cached) {

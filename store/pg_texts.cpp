@@ -10,6 +10,7 @@
 // of the day reads again, in one statement, every stale one and any
 // reservation new to the day. Texts that cannot be read again (the server
 // gone) are shown as they were rather than no text at all.
+#include "store/caches_internal.h"
 #include "store/pg_engine.h"
 
 #include "app/ui_state.h"
@@ -65,24 +66,10 @@ void PgReleaseTexts(void)
     DropNames();
 }
 
-// First position whose id is not below `id` among `count` ascending ids.
-static int LowerBound(const int* ids, int count, int id)
-{
-    int low = 0, high = count;
-    while (low < high) {
-        int middle = low + (high - low) / 2;
-        if (ids[middle] < id)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
 // Position of `id` among `count` ascending ids, or -1.
 static int FindId(const int* ids, int count, int id)
 {
-    int p = LowerBound(ids, count, id);
+    int p = LowerBoundOfId(ids, count, id);
     return p < count && ids[p] == id ? p : -1;
 }
 
@@ -141,7 +128,7 @@ static int GrowDay(TextDay* d, int room)
 // or -1 when out of memory.
 static int InsertId(TextDay* d, int id)
 {
-    int p = LowerBound(d->ids, d->count, id);
+    int p = LowerBoundOfId(d->ids, d->count, id);
     if (p < d->count && d->ids[p] == id)
         return p;
     if (d->count == d->room && GrowDay(d, 2 * d->room + 16) != 0)
