@@ -4,6 +4,7 @@
 // server, a record looked at inside a transaction cannot be deleted by
 // another desk before that transaction ends.
 #include "tests/pg/pg_server.h"
+#include "tests/store/engine_fixture.h"
 #include "tests/test_support.h"
 
 #include "app/ui_state.h"
@@ -13,30 +14,7 @@
 
 namespace {
 
-enum { kSqliteBook = 0, kServerBook = 1 };
-
-class RecordLivenessTest : public StoreTest, public ::testing::WithParamInterface<int> {
-protected:
-    void TearDown() override
-    {
-        ResetGlobalState();
-        if (!uri.empty())
-            DropTestDatabase(uri);
-        StoreTest::TearDown();
-    }
-
-    int OpenBook()
-    {
-        if (GetParam() == kSqliteBook)
-            return OpenStoreAt(path.c_str());
-        uri = NewTestDatabase();
-        if (uri.empty())
-            return -999;
-        return OpenStoreAt(uri.c_str());
-    }
-
-    std::string uri; // the server's database
-};
+class RecordLivenessTest : public EngineTest {};
 
 struct LivenessKind {
     const char* what;
@@ -78,9 +56,7 @@ TEST_P(RecordLivenessTest, LiveRecordsAreOneDeletedAndUnknownOnesZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, RecordLivenessTest, ::testing::Values(kSqliteBook, kServerBook),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == kSqliteBook ? "Sqlite" : "Postgresql");
-                         });
+                         EngineName);
 
 // On a server another desk's Delete waits for the transaction that looked at
 // the record, and so lands after its writes, not between the look and them.
