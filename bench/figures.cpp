@@ -20,6 +20,7 @@
 #include "tests/reference/reference_caches.h"
 
 #include "bench/bench_support.h"
+#include "bench/window/busy_day.h"
 #include "bench/window/real_window.h"
 
 #include "app/clicks.h"
@@ -44,30 +45,9 @@
 
 extern char** environ;
 
-// The day the benchmark's store gives 80 reservations, and the month shown.
-enum { kBusyDay = 14, kBusyMonth = 3, kBusyYear = 2024 };
-
 // ===========================================================================
 // Cache load against stepping the same rows
 // ===========================================================================
-
-static void FreeAllCaches(void)
-{
-    FreeServiceCache();
-    FreeTableCategoryCache();
-    FreeReservationCache();
-}
-
-// Loads the three caches, timed into runs when given.
-static void LoadCaches(Runs* runs)
-{
-    Stopwatch watch = StartStopwatch();
-    LoadServiceCache();
-    LoadTableCategoryCache();
-    FirstReservationOn(1, kBusyDay, kBusyMonth, kBusyYear);
-    if (runs)
-        StopStopwatch(watch, runs);
-}
 
 // Closes the store and opens it again, as the program's start finds it:
 // with the store closed, freeing the caches releases the reservation arrays
@@ -237,48 +217,6 @@ static void MeasureMemory(const char* storePath)
 // Clicks and paints
 // ===========================================================================
 
-// The middle of the first zone of a table whose payload passes the test.
-static int FindZone(const HitTable* table, int (*wanted)(int payload), int* x, int* y)
-{
-    for (int i = 0; i < table->count; i++) {
-        const HitZone* zone = &table->zones[i];
-        if (wanted(zone->payload)) {
-            *x = (zone->left + zone->right) / 2;
-            *y = (zone->top + zone->bottom) / 2;
-            return 1;
-        }
-    }
-    return 0;
-}
-
-static int IsHeadingRow(int payload) { return payload < 0; }
-static int IsReservationRow(int payload) { return payload > 0; }
-static int IsAdd(int payload) { return payload == kCmdAdd; }
-static int IsModify(int payload) { return payload == kCmdModify; }
-static int IsDelete(int payload) { return payload == kCmdDelete; }
-
-// The day list of the busy day, painted through the window, scrolled to its top.
-static int ShowBusyDay(void)
-{
-    ui.screen = Screen::Book;
-    ui.panel = Panel::DayList;
-    ui.scrollOffset = 0;
-    ui.selDay = kBusyDay;
-    ui.selMonth = kBusyMonth;
-    ui.selYear = kBusyYear;
-    return BenchRepaintWindow();
-}
-
-static int ReservationsOnBusyDay(void)
-{
-    int count = 0;
-    for (int s = 0; s < ServiceCache.count; s++)
-        for (int id = FirstReservationOn(ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear); id >= 0;
-             id = NextReservationOn(id, ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear))
-            count++;
-    return count;
-}
-
 // A repaint of the window's canvas: the paint event, the composition into
 // the back buffer and its copy to the window.
 static void MeasureBookPaint(int runs)
@@ -301,16 +239,6 @@ static void MeasureBookPaint(int runs)
     static char what[80];
     snprintf(what, sizeof what, "paint, book screen, day of %d, 1920x1080", shown);
     AddLimitFigure(what, paint, 8, "< 8 ms");
-}
-
-// Clicks at (x, y) through the window's pointer events: the time to the end
-// of the paint that follows, the copy to the window included.
-static int TimeClick(int x, int y, Runs* runs)
-{
-    Stopwatch watch = StartStopwatch();
-    int painted = BenchClickWindow(x, y);
-    StopStopwatch(watch, runs);
-    return painted;
 }
 
 static void MeasureClicks(int runs)

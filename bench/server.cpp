@@ -31,6 +31,7 @@
 #include "tests/reference/random_store.h"
 
 #include "bench/bench_support.h"
+#include "bench/window/busy_day.h"
 #include "bench/window/real_window.h"
 
 #include "app/book_watch.h"
@@ -52,9 +53,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// The day the benchmark's store gives 80 reservations, and the month shown.
-enum { kBusyDay = 14, kBusyMonth = 3, kBusyYear = 2024 };
 
 enum {
     kWatchPeriodMs = 250,         // the other desk's idle watch, as the program's
@@ -253,45 +251,6 @@ static int MakeServerBook(const char* filePath, const char* uri)
 // ===========================================================================
 // What the benchmarks share with bench_figures
 // ===========================================================================
-
-static void FreeAllCaches(void)
-{
-    FreeServiceCache();
-    FreeTableCategoryCache();
-    FreeReservationCache();
-}
-
-// Loads the three caches, timed into runs when given.
-static void LoadCaches(Runs* runs)
-{
-    Stopwatch watch = StartStopwatch();
-    LoadServiceCache();
-    LoadTableCategoryCache();
-    FirstReservationOn(1, kBusyDay, kBusyMonth, kBusyYear);
-    if (runs)
-        StopStopwatch(watch, runs);
-}
-
-static int ReservationsOnBusyDay(void)
-{
-    int count = 0;
-    for (int s = 0; s < ServiceCache.count; s++)
-        for (int id = FirstReservationOn(ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear); id >= 0;
-             id = NextReservationOn(id, ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear))
-            count++;
-    return count;
-}
-
-// The book screen with the busy day's list, scrolled to its top.
-static void ShowBusyDayState(void)
-{
-    ui.screen = Screen::Book;
-    ui.panel = Panel::DayList;
-    ui.scrollOffset = 0;
-    ui.selDay = kBusyDay;
-    ui.selMonth = kBusyMonth;
-    ui.selYear = kBusyYear;
-}
 
 // ===========================================================================
 // Cache load
@@ -603,12 +562,6 @@ static void MeasureCommitToRepaint(int argc, char** argv, const char* uri, int r
 // Paint and clicks through the real window
 // ===========================================================================
 
-static int ShowBusyDay(void)
-{
-    ShowBusyDayState();
-    return BenchRepaintWindow();
-}
-
 // The paint of the busy day on one book, through its window; 0, or -1.
 static int TimeBookPaint(const char* book, int runs, Runs* paint, int* shown)
 {
@@ -641,33 +594,6 @@ static void MeasureBookPaint(const char* uri, const char* filePath, int runs)
     AddFigure(what, onServer, "the same on SQLite", onFile, "< 8 ms", Median(onServer.wall) < 8);
     if (shown != shownOnFile)
         printf("  WARNING: the SQLite book shows %d reservations that day\n", shownOnFile);
-}
-
-// The middle of the first zone of a table whose payload passes the test.
-static int FindZone(const HitTable* table, int (*wanted)(int payload), int* x, int* y)
-{
-    for (int i = 0; i < table->count; i++) {
-        const HitZone* zone = &table->zones[i];
-        if (wanted(zone->payload)) {
-            *x = (zone->left + zone->right) / 2;
-            *y = (zone->top + zone->bottom) / 2;
-            return 1;
-        }
-    }
-    return 0;
-}
-
-static int IsHeadingRow(int payload) { return payload < 0; }
-static int IsReservationRow(int payload) { return payload > 0; }
-static int IsAdd(int payload) { return payload == kCmdAdd; }
-static int IsDelete(int payload) { return payload == kCmdDelete; }
-
-static int TimeClick(int x, int y, Runs* runs)
-{
-    Stopwatch watch = StartStopwatch();
-    int painted = BenchClickWindow(x, y);
-    StopStopwatch(watch, runs);
-    return painted;
 }
 
 // Adds through the window, timed; then deletes as many, untimed, so that the
