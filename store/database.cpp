@@ -167,6 +167,8 @@ int BeginStoreWrite(void)
 {
     if ((ui.db == nullptr && !StoreOnServer()) || storeWriteOpen)
         return -1;
+    if (StoreOnServer() && PgFollowLocalTime() != 0)
+        return -1;
     if (ExecStatement(StoreOnServer() ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
         return -1;
     if (StoreOnServer())

@@ -579,19 +579,39 @@ static int ProbeAndSeedTables(void)
     return 0;
 }
 
-// Sets the session's time zone to the program's offset from UTC now, so that
-// local times written by the server are the desk's local times.
-static int SetSessionTimeZone(void)
+static long sessionOffset; // the session's offset from UTC in minutes, as last set
+
+// The program's offset from UTC now, in minutes; 0 when it cannot be known.
+static long LocalOffsetMinutes(void)
 {
     time_t now = time(nullptr);
     struct tm local;
     if (localtime_r(&now, &local) == nullptr)
-        return -1;
-    long offset = local.tm_gmtoff / 60;
+        return 0;
+    return local.tm_gmtoff / 60;
+}
+
+// Sets the session's time zone to the program's offset from UTC now, so that
+// local times written by the server are the desk's local times.
+static int SetSessionTimeZone(void)
+{
+    long offset = LocalOffsetMinutes();
     char sql[96];
     snprintf(sql, sizeof sql, "SET TIME ZONE INTERVAL '%c%02ld:%02ld' HOUR TO MINUTE",
              offset < 0 ? '-' : '+', labs(offset) / 60, labs(offset) % 60);
-    return Run(sql);
+    if (Run(sql) != 0)
+        return -1;
+    sessionOffset = offset;
+    return 0;
+}
+
+int PgFollowLocalTime(void)
+{
+    // A desk left running over a change of summer time: its next writes
+    // take the new offset, as a desk started after the change would.
+    if (serverBook == nullptr || LocalOffsetMinutes() == sessionOffset)
+        return 0;
+    return SetSessionTimeZone();
 }
 
 static void IgnoreNotice(void*, const char*)

@@ -91,6 +91,10 @@ void PgNoteWritten(const char* table, int id);
 int PgSendChanges(void);
 // Forgets what the transaction wrote (it was rolled back).
 void PgForgetChanges(void);
+// Sets the session's time zone again when the program's offset from UTC has
+// changed since it was last set (summer time began or ended); called before
+// each write transaction. 0, or -1 when the server refused it.
+int PgFollowLocalTime(void);
 // Reads one payload into ChangesHeard (tests give their own).
 void HearPayload(const char* payload);
 

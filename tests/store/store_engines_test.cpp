@@ -347,6 +347,32 @@ TEST_P(ServerBookTest, OtherToolsReadRealLetters)
     EXPECT_STREQ(name, "?\xF3" "d?");
 }
 
+// A desk left running over a change of summer time: a reservation's date is
+// written in local time (creation in UTC), and the next write after the
+// change takes the new offset, as a desk started after it would.
+TEST_P(ServerBookTest, WritesFollowAChangeOfTheLocalOffset)
+{
+    const char* was = getenv("TZ");
+    std::string saved = was != nullptr ? was : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    ASSERT_EQ(OpenBook(0), 0);
+    setenv("TZ", "<+03>-3", 1); // three hours east of UTC
+    tzset();
+    ASSERT_EQ(BeginStoreWrite(), 0);
+    int id = NewReservation();
+    EXPECT_EQ(CommitStoreWrite(), 0);
+    if (was != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Int("SELECT round(extract(epoch FROM (date::timestamp - creation::timestamp)) / 3600) "
+                  "FROM reservations WHERE id=" + std::to_string(id)),
+              3);
+}
+
 TEST_P(ServerBookTest, TwoConnectionsAddingGetDistinctIds)
 {
     ASSERT_EQ(OpenBook(0), 0);
