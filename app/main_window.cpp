@@ -102,8 +102,10 @@ void CtablorawinDlg::OnCancel(void) {}
 
 void CtablorawinDlg::OnTimer(int id)
 {
-    if (id == kBookWatchTimer)
+    if (id == kBookWatchTimer) {
         WatchBook();
+        StartDailyBackup();
+    }
 }
 
 int CtablorawinDlg::OnKeyDown(int key, int modifiers)

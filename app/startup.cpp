@@ -28,6 +28,7 @@ static const char kWebHelpSite[] = "https://tablora.example.org";
 static const char* gGivenBook;                   // --db FILE, or null
 static char gBookPath[kBookPathCapacity];        // the book opened or tried last
 static int gBackupsOn;                           // the window program's backups
+static int gBackupLookedOn;                      // local date (YYYYMMDD) of the last look for one; 0 before
 static long long gWritesAtOpen;                  // CountBookWrites right after opening
 
 // ---------------------------------------------------------------------------
@@ -165,6 +166,7 @@ void ShutDown(void)
 {
     int written = ui.db != nullptr && CountBookWrites(ui.db) > gWritesAtOpen;
     FinishBackupThread();
+    gBackupLookedOn = 0;
     CloseStore();
     FreeOccupancy();
     FreeServiceCache();
@@ -192,17 +194,33 @@ void EnableAutomaticBackups(int on)
     gBackupsOn = on;
 }
 
+static int DateNumber(const BackupStamp* stamp)
+{
+    return stamp->year * 10000 + stamp->month * 100 + stamp->day;
+}
+
 void StartDueBackup(void)
 {
     if (!gBackupsOn || ui.db == nullptr || !gBookPath[0])
         return;
     BackupStamp today;
     StampNow(&today);
+    gBackupLookedOn = DateNumber(&today);
     if (!BackupDueAtStart(gBookPath, &today))
         return;
     char message[1024];
     LoadBackupFailureMessage(message, (int)sizeof message);
     StartBackupThread(gBookPath, message);
+}
+
+void StartDailyBackup(void)
+{
+    if (!gBackupsOn || gBackupLookedOn == 0)
+        return;
+    BackupStamp now;
+    StampNow(&now);
+    if (DateNumber(&now) != gBackupLookedOn)
+        StartDueBackup();
 }
 
 // ---------------------------------------------------------------------------

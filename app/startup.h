@@ -50,6 +50,11 @@ void EnableAutomaticBackups(int on);
 // The start-up backup, on a thread of its own, when BackupDueAtStart says so.
 // The window calls it after its first paint, so that it never delays it.
 void StartDueBackup(void);
+// A window left open for days: on the first call of a new local date since
+// StartDueBackup last looked, looks again as a start-up would (the new day's
+// backup when the book has none of that date). Cheap; the window's timer
+// calls it.
+void StartDailyBackup(void);
 
 // The address of the help site, found relative to the program: the installed
 // share/tablora/help, or the source tree's help/ for a program run from the

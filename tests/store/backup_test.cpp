@@ -228,6 +228,40 @@ TEST_F(BackupTest, TheProgramBacksUpAtTheFirstStartOfTheDayAndAtACloseAfterWrite
     EXPECT_EQ(QueryFile(backups + "/" + names.back(), "SELECT people FROM RESERVATIONS WHERE id=1"), "6");
 }
 
+// A window left open over midnight takes the new day's backup as a start-up
+// would; the same day, its timer's calls take none. The local date is moved
+// by the time zone: twenty-six hours apart, the two dates always differ.
+TEST_F(BackupTest, AWindowLeftOpenTakesTheNewDaysBackup)
+{
+    const char* was = getenv("TZ");
+    std::string saved = was != nullptr ? was : "";
+    setenv("TZ", "<-12>+12", 1);
+    tzset();
+    EnableAutomaticBackups(1);
+    ASSERT_EQ(StartDataAt(path.c_str()), 1);
+    StartDailyBackup(); // before the window's first look: nothing
+    ASSERT_EQ(FinishBackupThread(), 0);
+    EXPECT_EQ(FolderEntries(backups).size(), 0u);
+    StartDueBackup();
+    ASSERT_EQ(FinishBackupThread(), 0);
+    StartDailyBackup(); // the same day
+    ASSERT_EQ(FinishBackupThread(), 0);
+    EXPECT_EQ(FolderEntries(backups).size(), 1u);
+    setenv("TZ", "<+14>-14", 1);
+    tzset();
+    StartDailyBackup(); // the next day
+    ASSERT_EQ(FinishBackupThread(), 0);
+    EXPECT_EQ(FolderEntries(backups).size(), 2u);
+    StartDailyBackup();
+    ShutDown();
+    if (was != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(FolderEntries(backups).size(), 2u);
+}
+
 TEST_F(BackupTest, ABackupThatCannotBeWrittenAtCloseIsReportedAndNeverStopsAnything)
 {
     // A file where the backups folder should be.
