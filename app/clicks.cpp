@@ -33,8 +33,6 @@
 
 enum {
     kEditorTextLimit = 255, // characters a text field holds
-    kCoversMin = 1,
-    kCoversMax = 99,
     kTablesMax = 99,        // largest capacity and number of a table category
 };
 

@@ -60,6 +60,10 @@ enum {
     kRowZonesCapacity = 40,
 };
 
+// The covers of a reservation: the editor's field and the stored value both
+// stay inside these.
+enum { kCoversMin = 1, kCoversMax = 99 };
+
 struct HitTable {
     int count;
     HitZone zones[kDayCellsCapacity]; // sized for the largest table; `capacity` bounds the use
@@ -79,8 +83,8 @@ struct InlineEditor {
     char* editTarget;     // where the text goes on commit
     int editMaxLength;    // 255 for texts, 15 for the covers
     int* numericTarget;   // set only while the covers editor is open
-    int numericMin;       // 1
-    int numericMax;       // 99
+    int numericMin;       // kCoversMin
+    int numericMax;       // kCoversMax
     char numericText[16]; // decimal text of the covers being edited
 };
 

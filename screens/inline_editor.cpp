@@ -64,8 +64,8 @@ void OpenPeopleEditor(int left, int top, int right, int bottom)
         CloseInlineEditor();
     snprintf(ed->numericText, sizeof ed->numericText, "%d", ui.people);
     ed->numericTarget = &ui.people;
-    ed->numericMin = 1;
-    ed->numericMax = 99;
+    ed->numericMin = kCoversMin;
+    ed->numericMax = kCoversMax;
     OpenInlineEditor(ed->numericText, kNumericTextLimit, left, top, right, bottom);
 }
 
