@@ -250,17 +250,7 @@ static void MeasureClicks(int runs)
     Runs add, modify, remove;
     int x, y;
     int before = ReservationsOnBusyDay();
-    for (int i = 0; i < runs; i++) {
-        // A heading row opens the new-reservation panel of its service.
-        ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y) || BenchClickWindow(x, y) != 0)
-            break;
-        snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
-        ui.people = 1 + i % 6;
-        BenchRepaintWindow();
-        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, &add) != 0)
-            break;
-    }
+    TimeAddClicks(runs, &add);
     int added = ReservationsOnBusyDay() - before;
     for (int i = 0; i < runs; i++) {
         ShowBusyDay();
@@ -272,17 +262,7 @@ static void MeasureClicks(int runs)
         if (!FindZone(&ui.buttonZones, IsModify, &x, &y) || TimeClick(x, y, &modify) != 0)
             break;
     }
-    for (int i = 0; i < runs; i++) {
-        ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y) || BenchClickWindow(x, y) != 0)
-            break;
-        BenchRepaintWindow();
-        if (!FindZone(&ui.buttonZones, IsDelete, &x, &y))
-            break;
-        PlatformQueueAnswer(1);
-        if (TimeClick(x, y, &remove) != 0)
-            break;
-    }
+    TimeDeleteClicks(runs, &remove);
     int deleted = before + added - ReservationsOnBusyDay();
     // A click that did nothing would be quick: the figures count only when
     // every Add and Delete landed.

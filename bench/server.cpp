@@ -605,31 +605,10 @@ static void MeasureAddClick(const char* uri, int runs)
         return;
     }
     Runs add, remove;
-    int x, y;
     int before = ReservationsOnBusyDay();
-    for (int i = 0; i < runs; i++) {
-        // A heading row opens the new-reservation panel of its service.
-        ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y) || BenchClickWindow(x, y) != 0)
-            break;
-        snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
-        ui.people = 1 + i % 6;
-        BenchRepaintWindow();
-        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, &add) != 0)
-            break;
-    }
+    TimeAddClicks(runs, &add);
     int added = ReservationsOnBusyDay() - before;
-    for (int i = 0; i < added; i++) {
-        ShowBusyDay();
-        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y) || BenchClickWindow(x, y) != 0)
-            break;
-        BenchRepaintWindow();
-        if (!FindZone(&ui.buttonZones, IsDelete, &x, &y))
-            break;
-        PlatformQueueAnswer(1);
-        if (TimeClick(x, y, &remove) != 0)
-            break;
-    }
+    TimeDeleteClicks(added, &remove);
     int left = ReservationsOnBusyDay() - before;
     BenchCloseWindow();
     // A click that did nothing would be quick: the figure counts only when

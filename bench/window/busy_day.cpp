@@ -2,7 +2,10 @@
 
 #include "bench/window/real_window.h"
 
+#include "platform/platform.h"
 #include "store/store.h"
+
+#include <stdio.h>
 
 void FreeAllCaches(void)
 {
@@ -72,4 +75,36 @@ int TimeClick(int x, int y, Runs* runs)
     int painted = BenchClickWindow(x, y);
     StopStopwatch(watch, runs);
     return painted;
+}
+
+void TimeAddClicks(int runs, Runs* add)
+{
+    int x, y;
+    for (int i = 0; i < runs; i++) {
+        // A heading row opens the new-reservation panel of its service.
+        ShowBusyDay();
+        if (!FindZone(&ui.rowZones, IsHeadingRow, &x, &y) || BenchClickWindow(x, y) != 0)
+            break;
+        snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
+        ui.people = 1 + i % 6;
+        BenchRepaintWindow();
+        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, add) != 0)
+            break;
+    }
+}
+
+void TimeDeleteClicks(int count, Runs* remove)
+{
+    int x, y;
+    for (int i = 0; i < count; i++) {
+        ShowBusyDay();
+        if (!FindZone(&ui.rowZones, IsReservationRow, &x, &y) || BenchClickWindow(x, y) != 0)
+            break;
+        BenchRepaintWindow();
+        if (!FindZone(&ui.buttonZones, IsDelete, &x, &y))
+            break;
+        PlatformQueueAnswer(1);
+        if (TimeClick(x, y, remove) != 0)
+            break;
+    }
 }

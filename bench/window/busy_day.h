@@ -31,3 +31,10 @@ int IsDelete(int payload);
 // Clicks at (x, y) through the window's pointer events: the time to the end
 // of the paint that follows, the copy to the window included.
 int TimeClick(int x, int y, Runs* runs);
+
+// Adds `runs` reservations to the busy day through the window (a heading row
+// opens the panel, Add is the timed click); deletes `count` of its
+// reservations the same way (Delete timed, the question answered yes). Each
+// stops at the first click that fails.
+void TimeAddClicks(int runs, Runs* add);
+void TimeDeleteClicks(int count, Runs* remove);
