@@ -1,6 +1,8 @@
 // The tests' private PostgreSQL server: see pg_server.h.
 #include "tests/pg/pg_server.h"
 
+#include "screens/day_sheet.h"
+
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <stdlib.h>
@@ -79,6 +81,21 @@ static std::string RunOn(const std::string& uri, const std::string& sql, std::st
     }
     PQfinish(c);
     return error.empty() ? "" : error;
+}
+
+std::string RunOnTestDatabase(const std::string& uri, const std::string& sql)
+{
+    return RunOn(uri, sql, nullptr);
+}
+
+std::string CurrentDaySheet(void)
+{
+    char* text = nullptr;
+    int length = 0;
+    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
+    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
+    free(text);
+    return sheet;
 }
 
 std::string NewTestDatabase(void)

@@ -30,3 +30,8 @@ int RunPrivateServer(const char* command, const std::string& folder);
 // A new empty database on the private server of `folder`, as a connection
 // URI; "" (and a test failure) when it cannot be made.
 std::string NewPrivateDatabase(const std::string& folder);
+// Runs one statement on a database through a connection of its own, as
+// another desk would: "" when it succeeds, else the server's message.
+std::string RunOnTestDatabase(const std::string& uri, const std::string& sql);
+// The day sheet of the selected day as the store gives it now.
+std::string CurrentDaySheet(void);

@@ -44,34 +44,6 @@ protected:
     int started = 0;
 };
 
-// Runs one statement through a connection of its own, as another desk;
-// "" when it succeeds.
-static std::string RunElsewhere(const std::string& uri, const std::string& sql)
-{
-    PGconn* c = PQconnectdb(uri.c_str());
-    std::string error;
-    if (PQstatus(c) != CONNECTION_OK) {
-        error = PQerrorMessage(c);
-    } else {
-        PGresult* r = PQexec(c, sql.c_str());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-            error = PQresultErrorMessage(r);
-        PQclear(r);
-    }
-    PQfinish(c);
-    return error;
-}
-
-static std::string DaySheet(void)
-{
-    char* text = nullptr;
-    int length = 0;
-    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
-    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
-    free(text);
-    return sheet;
-}
-
 // Saves one reservation's name and covers as an action does; the commit's
 // result.
 static int SaveReservation(int id, const char* name, int people)
@@ -105,7 +77,7 @@ TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain
     ASSERT_EQ(CommitStoreWrite(), 0);
     ASSERT_EQ(SaveReservation(id, "before", 4), 0);
     FreeReservationCache();
-    std::string sheet = DaySheet();
+    std::string sheet = CurrentDaySheet();
     ASSERT_NE(sheet.find("4:before"), std::string::npos) << sheet;
 
     ASSERT_EQ(RunPrivateServer("halt", folder), 0);
@@ -117,14 +89,14 @@ TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain
         EXPECT_EQ(BookChangedElsewhere(), 0);
         EXPECT_LT(SecondsSince(&start), 1.0);
         EXPECT_EQ(RefreshFromElsewhere(), -1);
-        EXPECT_EQ(DaySheet(), sheet);
+        EXPECT_EQ(CurrentDaySheet(), sheet);
         EXPECT_EQ(SaveReservation(id, "while away", 6), -1);
     }
     EXPECT_EQ(CachedPeople(id), 4);
 
     ASSERT_EQ(RunPrivateServer("resume", folder), 0);
     // Another desk writes before this one has found the server again.
-    ASSERT_EQ(RunElsewhere(uri, "UPDATE reservations SET comment='from the bar' WHERE id=" + std::to_string(id)), "");
+    ASSERT_EQ(RunOnTestDatabase(uri, "UPDATE reservations SET comment='from the bar' WHERE id=" + std::to_string(id)), "");
 
     // Found again by itself, within a few tries two seconds apart.
     int changed = 0;
@@ -135,7 +107,7 @@ TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain
     }
     ASSERT_EQ(changed, 1);
     EXPECT_EQ(RefreshFromElsewhere(), 0);
-    std::string after = DaySheet();
+    std::string after = CurrentDaySheet();
     EXPECT_NE(after.find("4:before  from the bar"), std::string::npos) << after;
     EXPECT_EQ(after.find("while away"), std::string::npos) << after;
 

@@ -535,16 +535,6 @@ static std::vector<int> MakeDay(int count, int people)
     return ids;
 }
 
-static std::string DaySheet(void)
-{
-    char* text = nullptr;
-    int length = 0;
-    EXPECT_EQ(BuildDaySheet(0, &text, &length), 0);
-    std::string sheet = text != nullptr ? std::string(text, (size_t)length) : "";
-    free(text);
-    return sheet;
-}
-
 static std::string NameOf(int id)
 {
     char name[kTextCapacity] = "<none>";
@@ -559,7 +549,7 @@ TEST_P(EngineTest, ARefreshBringsEveryCacheToTheOtherDesksWrites)
     EXPECT_EQ(LoadServiceCache(), 1);
     EXPECT_EQ(LoadTableCategoryCache(), 1);
     EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
-    EXPECT_NE(DaySheet().find("2:guest 2 06 2 note 2"), std::string::npos);
+    EXPECT_NE(CurrentDaySheet().find("2:guest 2 06 2 note 2"), std::string::npos);
     EXPECT_EQ(BookChangedElsewhere(), 0);
 
     // Another desk changes a reservation, deletes one, adds one on that day,
@@ -583,7 +573,7 @@ TEST_P(EngineTest, ARefreshBringsEveryCacheToTheOtherDesksWrites)
     EXPECT_EQ(CachedPeople(ids[1]), 9);
     EXPECT_EQ(CachedPeople(ids[2]), -1);
     EXPECT_EQ(NameOf(ids[1]), "changed");
-    std::string sheet = DaySheet();
+    std::string sheet = CurrentDaySheet();
     EXPECT_NE(sheet.find("9:changed 06 2 note 2"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("4:added"), std::string::npos) << sheet;
     EXPECT_EQ(sheet.find("guest 3"), std::string::npos) << sheet;
@@ -603,14 +593,14 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     ASSERT_EQ(OpenBook(0), 0);
     std::vector<int> ids = MakeDay(80, 2);
     long before = PgStatementsSent();
-    std::string sheet = DaySheet();
+    std::string sheet = CurrentDaySheet();
     long firstPaint = PgStatementsSent() - before;
     for (int i = 0; i < 80; i++) {
         std::string n = std::to_string(i + 1);
         EXPECT_NE(sheet.find("2:guest " + n + " 06 " + n + " note " + n + "\r\n"), std::string::npos) << n;
     }
     before = PgStatementsSent();
-    EXPECT_EQ(DaySheet(), sheet);
+    EXPECT_EQ(CurrentDaySheet(), sheet);
     long secondPaint = PgStatementsSent() - before;
     // Each text as the one-row read gives it.
     for (int id : {ids[0], ids[41], ids[79]}) {
@@ -630,7 +620,7 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     ASSERT_EQ(CommitStoreWrite(), 0);
     FreeReservationCache();
     before = PgStatementsSent();
-    std::string modified = DaySheet();
+    std::string modified = CurrentDaySheet();
     long afterWrite = PgStatementsSent() - before;
     EXPECT_NE(modified.find("2:Zo\xE9 06 42 note 42\r\n"), std::string::npos);
     EXPECT_EQ(modified.find("guest 42 "), std::string::npos);
@@ -645,7 +635,7 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     ASSERT_EQ(CommitStoreWrite(), 0);
     FreeReservationCache();
     before = PgStatementsSent();
-    EXPECT_NE(DaySheet().find("3:walk-in  \r\n"), std::string::npos);
+    EXPECT_NE(CurrentDaySheet().find("3:walk-in  \r\n"), std::string::npos);
     long afterAdd = PgStatementsSent() - before;
 
     // Written and rolled back: the text read inside is not kept.
@@ -674,7 +664,7 @@ TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
     std::vector<int> ids = MakeDay(3, 2);
     EXPECT_EQ(LoadServiceCache(), 1);
     EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[0]);
-    std::string sheet = DaySheet();
+    std::string sheet = CurrentDaySheet();
     EXPECT_EQ(BookChangedElsewhere(), 0);
     CommitElsewhere(GetParam(), path, uri, "UPDATE RESERVATIONS SET people=7 WHERE id=" + std::to_string(ids[0]),
                     std::to_string(ids[0]));
@@ -700,7 +690,7 @@ TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
         EXPECT_EQ(CachedPeople(ids[0]), 2);
         // A server's desk keeps the texts too (a locked file gives none).
         if (GetParam() == kServerBook) {
-            EXPECT_EQ(DaySheet(), sheet);
+            EXPECT_EQ(CurrentDaySheet(), sheet);
         }
     }
 
@@ -713,7 +703,7 @@ TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
     }
     EXPECT_EQ(RefreshFromElsewhere(), 0);
     EXPECT_EQ(CachedPeople(ids[0]), 7);
-    EXPECT_NE(DaySheet().find("7:guest 1 06 1 note 1"), std::string::npos);
+    EXPECT_NE(CurrentDaySheet().find("7:guest 1 06 1 note 1"), std::string::npos);
 }
 
 // ===========================================================================
@@ -888,7 +878,7 @@ TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
 {
     ASSERT_EQ(OpenBook(0), 0);
     std::vector<int> ids = MakeDay(2, 2);
-    std::string sheet = DaySheet();
+    std::string sheet = CurrentDaySheet();
     std::string zone = Text("SHOW TimeZone"); // the desk's, set at the opening
 
     // Dropped in the middle of an action's writes: nothing of it lands.
@@ -903,7 +893,7 @@ TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
               "guest 12");
 
     // While it is gone: the book is shown as it was, saves are refused.
-    EXPECT_EQ(DaySheet(), sheet);
+    EXPECT_EQ(CurrentDaySheet(), sheet);
     EXPECT_EQ(BeginStoreWrite(), -1);
     EXPECT_EQ(NameOf(ids[1]), "guest 2");
     // Another desk writes meanwhile (its notification is lost to this one).
@@ -915,7 +905,7 @@ TEST_P(ServerBookTest, ADroppedConnectionRefusesSavesKeepsTheBookAndComesBack)
     ASSERT_EQ(WaitForNews(), 1);
     EXPECT_EQ(RefreshFromElsewhere(), 0);
     EXPECT_EQ(CachedPeople(ids[1]), 3);
-    EXPECT_NE(DaySheet().find("3:meanwhile 06 2 note 2"), std::string::npos);
+    EXPECT_NE(CurrentDaySheet().find("3:meanwhile 06 2 note 2"), std::string::npos);
     // Saves work again, and the session is as it was: other desks are heard.
     ASSERT_EQ(BeginStoreWrite(), 0);
     ASSERT_EQ(SetReservationName(ids[0], "saved"), 0);
