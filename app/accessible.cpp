@@ -7,8 +7,8 @@
 
 #include "app/find.h"
 #include "app/keys.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "screens/day_list.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
@@ -16,6 +16,7 @@
 #include "screens/book_tools.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/date_names.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -13,7 +13,7 @@
 #include "app/book_watch.h"
 
 #include "app/find.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/find.h"

@@ -20,8 +20,8 @@
 
 #include "app/find.h"
 #include "app/startup.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
 #include "screens/widgets.h"
@@ -179,9 +179,9 @@ static void WriteReservationFields(int id)
     SetReservationPhone(id, ui.phoneText);
     SetReservationComment(id, ui.commentText);
     SetReservationPeople(id, StoredCovers(ui.people));
-    SetReservationService(id);
+    SetReservationService(id, ui.reservationServiceId);
     // The selected date: Modify also moves the reservation to that day.
-    SetReservationDate(id);
+    SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
 }
 
 static void AddReservation(void)
@@ -222,7 +222,7 @@ static void SaveReservation(void)
         return;
     }
     WriteReservationFields(ui.currentReservationId);
-    TouchReservation();
+    TouchReservation(ui.currentReservationId);
     if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
     FinishReservationChange();
@@ -251,8 +251,8 @@ static void DeleteOpenReservation(void)
             ui.panel = Panel::DayList;
             return;
         }
-        DeleteReservation();
-        TouchReservation();
+        DeleteReservation(ui.currentReservationId);
+        TouchReservation(ui.currentReservationId);
         if (CommitActionWrites(kTextDeleteRefused) == 0) {
             FinishReservationChange();
             return;
@@ -307,8 +307,8 @@ static void ClearTableCategoryEditor(void)
 static void WriteTableCategoryFields(int id)
 {
     SetTableCategoryName(id, ui.tableNameText);
-    SetTableCapacity(id);
-    SetTableNumber(id);
+    SetTableCapacity(id, ui.tableCapacity);
+    SetTableNumber(id, ui.tableNumber);
 }
 
 static const SettingsKind kServiceKind = {
@@ -520,7 +520,7 @@ void OpenReservation(int id)
     GetReservationPhone(ui.phoneText, id);
     ui.people = CachedPeople(id);
     GetReservationComment(ui.commentText, id);
-    ui.reservationServiceId = GetCurrentReservationService();
+    ui.reservationServiceId = GetReservationService(ui.currentReservationId);
     ui.serviceNameText[0] = 0;
     GetServiceName(ui.serviceNameText, ui.reservationServiceId);
 }

@@ -2,7 +2,7 @@
 // paint in a fixed order and carries out the action of what was hit.
 #pragma once
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 
 void HandleClick(int x, int y);
 // Opens reservation id in the edit panel, as a tap on its day-list row does.

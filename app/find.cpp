@@ -5,7 +5,7 @@
 #include "app/find.h"
 
 #include "app/clicks.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_print.h"

@@ -11,7 +11,7 @@
 // its results and Back. Tab and Shift+Tab move along it, wrapping round.
 #pragma once
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 
 // What the focus is on; ui.focusKind holds one of these.
 enum class FocusKind {

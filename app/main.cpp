@@ -9,7 +9,7 @@
 // box does: how the packaging is checked without anyone at the screen.
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 
 #include <stdio.h>

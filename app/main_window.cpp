@@ -8,8 +8,8 @@
 #include "app/paint.h"
 #include "app/pointer.h"
 #include "app/startup.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 

@@ -7,7 +7,7 @@
 #include "app/accessible.h"
 #include "app/find.h"
 #include "app/keys.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/calendar_view.h"

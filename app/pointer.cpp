@@ -5,7 +5,7 @@
 
 #include "app/clicks.h"
 #include "app/find.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 
 static int IsInDragRegion(const RectLTRB* r, int x, int y)

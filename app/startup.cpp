@@ -10,8 +10,8 @@
 #include "app/startup.h"
 
 #include "app/book_watch.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
@@ -29,7 +29,7 @@ static const char* gGivenBook;                   // --db FILE, or null
 static char gBookPath[kBookPathCapacity];        // the book opened or tried last
 static int gBackupsOn;                           // the window program's backups
 static int gBackupLookedOn;                      // local date (YYYYMMDD) of the last look for one; 0 before
-static long long gWritesAtOpen;                  // CountBookWrites right after opening
+static long long gWritesAtOpen;                  // CountStoreWrites right after opening
 
 // ---------------------------------------------------------------------------
 // Where the book is
@@ -119,6 +119,8 @@ int StartDataAt(const char* path)
     PlatformLoadToolkitTranslations(ui.language == 1);
     if (place == kBookPerUser)
         PrepareBookFolder(gBookPath);   // a failure shows when the store cannot be opened
+    // A new book's services are named in the user's language.
+    Store.seedLanguage = ui.language;
     int rc = place < 0 ? -1 : OpenStoreAt(gBookPath);
     if (rc < 0) {
         // Every failure of the store reads the same to the user, with the
@@ -132,7 +134,8 @@ int StartDataAt(const char* path)
             ShowErrorBox(kTextCannotConnect);
         return 0;
     }
-    gWritesAtOpen = CountBookWrites(ui.db);
+    ui.db = Store.db;
+    gWritesAtOpen = CountStoreWrites();
     StartBookWatch();
     InitToday();
     return 1;
@@ -164,10 +167,12 @@ static void LoadBackupFailureMessage(char* message, int size)
 
 void ShutDown(void)
 {
-    int written = ui.db != nullptr && CountBookWrites(ui.db) > gWritesAtOpen;
+    // A server's book is not backed up here (-1): its server's backups keep it.
+    int written = CountStoreWrites() > gWritesAtOpen;
     FinishBackupThread();
     gBackupLookedOn = 0;
     CloseStore();
+    ui.db = nullptr;
     FreeOccupancy();
     FreeServiceCache();
     FreeTableCategoryCache();
@@ -201,7 +206,7 @@ static int DateNumber(const BackupStamp* stamp)
 
 void StartDueBackup(void)
 {
-    if (!gBackupsOn || ui.db == nullptr || !gBookPath[0])
+    if (!gBackupsOn || CountStoreWrites() < 0 || !gBookPath[0])
         return;
     BackupStamp today;
     StampNow(&today);

@@ -13,7 +13,7 @@
 #include "bench/bench_support.h"
 
 #include "app/startup.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/backup.h"
 #include "store/store.h"

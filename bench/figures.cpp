@@ -26,7 +26,7 @@
 #include "app/clicks.h"
 #include "app/paint.h"
 #include "app/startup.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
@@ -86,7 +86,7 @@ static void StepRowsOnce(Runs* runs)
 {
     Stopwatch watch = StartStopwatch();
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(ui.db, "SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 ORDER BY id",
+    sqlite3_prepare_v2(Store.db, "SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 ORDER BY id",
                        -1, &statement, nullptr);
     long long sum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {

@@ -10,7 +10,7 @@
 
 #include "bench/bench_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/find.h"
 #include "store/store.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
             keystrokes.push_back(std::string(w, n));
 
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(ui.db,
+    sqlite3_prepare_v2(Store.db,
                        "SELECT id,name,phone,service,people,date FROM RESERVATIONS WHERE deleted=0 AND "
                        "(name LIKE ?1 OR phone LIKE ?1) ORDER BY date",
                        -1, &st, nullptr);

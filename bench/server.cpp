@@ -37,10 +37,10 @@
 #include "app/book_watch.h"
 #include "app/paint.h"
 #include "app/startup.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
-#include "store/pg_engine.h"
+#include "store/pg/pg_engine.h"
 #include "store/store.h"
 
 #include <libpq-fe.h>
@@ -436,7 +436,7 @@ static int CommitAtWritingDesk(int deleteId)
     int id = 0;
     if (deleteId > 0) {
         ui.currentReservationId = deleteId;
-        DeleteReservation();
+        DeleteReservation(ui.currentReservationId);
     } else {
         id = NewReservation();
         if (id >= 0) {
@@ -445,11 +445,11 @@ static int CommitAtWritingDesk(int deleteId)
             SetReservationComment(id, "");
             SetReservationPeople(id, 2);
             ui.reservationServiceId = 1;
-            SetReservationService(id);
+            SetReservationService(id, ui.reservationServiceId);
             ui.selDay = kBusyDay;
             ui.selMonth = kBusyMonth;
             ui.selYear = kBusyYear;
-            SetReservationDate(id);
+            SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
         }
     }
     return CommitStoreWrite() == 0 ? id : -1;

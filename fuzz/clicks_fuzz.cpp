@@ -13,7 +13,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "app/main_window.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
@@ -106,9 +106,7 @@ static void Restart(void)
     FreeTableCategoryCache();
     FreeReservationCache();
     FreeFindIndex();
-    sqlite3* db = ui.db;
     ui = gStartState;
-    ui.db = db;
     ui.occupancy = nullptr;
     RebuildOccupancy();
     if (Canvas()->width() != (int)ui.canvasWidth || Canvas()->height() != (int)ui.canvasHeight)

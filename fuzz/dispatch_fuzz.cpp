@@ -22,7 +22,7 @@
 #include "app/main_window.h"
 #include "app/paint.h"
 #include "app/pointer.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Paint();
     SaveStoreCopy(&gPristine);
     gStartState = ui;
-    gChangesAtStart = sqlite3_total_changes(ui.db);
+    gChangesAtStart = sqlite3_total_changes(Store.db);
     return 0;
 }
 
@@ -98,7 +98,7 @@ static void Restart(void)
     gPressed = 0;
     CloseInlineEditor();
     PlatformResetBoxes();
-    sqlite3* db = ui.db;
+    sqlite3* db = Store.db;
     OccupancyGrid* grid = ui.occupancy;
     int startMonths = ui.viewMonth == gStartState.viewMonth && ui.viewYear == gStartState.viewYear;
     int wrote = sqlite3_total_changes(db) != gChangesAtStart;
@@ -108,7 +108,6 @@ static void Restart(void)
         grid = nullptr;
     }
     ui = gStartState;
-    ui.db = db;
     ui.occupancy = grid;
     if (!grid || !startMonths)
         RebuildOccupancy();

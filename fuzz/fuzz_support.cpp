@@ -3,7 +3,7 @@
 // as soon as a property fails.
 #include "fuzz/fuzz_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
 #include "store/store.h"
@@ -46,7 +46,7 @@ const char* ScratchDir(void)
 void MustSql(const char* sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(ui.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(Store.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         fprintf(stderr, "harness statement failed: %s: %s\n", sql, message ? message : "");
         abort();
     }
@@ -55,7 +55,7 @@ void MustSql(const char* sql)
 
 void OpenScratchStore(void)
 {
-    if (ui.db != nullptr)
+    if (Store.db != nullptr)
         return;
     ResetUiState();
     // The engine keeps a store named ":memory:" in memory alone, which makes
@@ -134,12 +134,12 @@ void SaveStoreCopy(sqlite3** copy)
 {
     if (sqlite3_open(":memory:", copy) != SQLITE_OK)
         abort();
-    CopyStore(*copy, ui.db);
+    CopyStore(*copy, Store.db);
 }
 
 void RestoreStoreCopy(sqlite3* copy)
 {
-    CopyStore(ui.db, copy);
+    CopyStore(Store.db, copy);
 }
 
 void CheckUiProperties(void)
@@ -162,5 +162,5 @@ void CheckUiProperties(void)
     CHECK((int)ui.panel >= 0 && (int)ui.panel <= 2);
     CHECK(ui.editTableId == -1 || ui.editTableId == -2 || ui.editTableId >= 1);
     CHECK(ui.editServiceId == -1 || ui.editServiceId == -2 || ui.editServiceId >= 1);
-    CHECK(ui.db != nullptr && sqlite3_get_autocommit(ui.db));
+    CHECK(Store.db != nullptr && sqlite3_get_autocommit(Store.db));
 }

@@ -26,7 +26,7 @@ struct sqlite3;
 void OpenScratchStore(void);
 // The scratch folder of this process (no trailing separator).
 const char* ScratchDir(void);
-// Runs SQL on ui.db and aborts the run when it fails: the harness's own
+// Runs SQL on Store.db and aborts the run when it fails: the harness's own
 // statements must never fail.
 void MustSql(const char* sql);
 // Drops the three caches and the occupancy grid, so the next use reloads.
@@ -49,8 +49,8 @@ int ReadText(InputReader* in, char* out, int maxLength);
 // Adds the reservations the click targets start from: 30 on the first
 // services of March 2024, 20 of them on the 14th (more than a list shows).
 void FillClickStore(void);
-// Copies the store of ui.db into a new store in memory (`*copy`), or the
-// copy back into ui.db; aborts when the engine refuses.
+// Copies the store of Store.db into a new store in memory (`*copy`), or the
+// copy back into Store.db; aborts when the engine refuses.
 void SaveStoreCopy(sqlite3** copy);
 void RestoreStoreCopy(sqlite3* copy);
 // What must hold after every event the click targets send: no hit table past

@@ -11,7 +11,7 @@
 // the file.
 #include "fuzz/fuzz_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     ui.language = data[0] % 3;
+    Store.seedLanguage = ui.language;
     FILE* file = fopen(storePath, "wb");
     CHECK(file != nullptr);
     CHECK(fwrite(data + 1, 1, size - 1, file) == size - 1);

@@ -21,7 +21,7 @@
 // TABLORA_FUZZ_SHARES=1 prints at exit how many inputs reached which checks.
 #include "fuzz/fuzz_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "seating/seating.h"
 #include "store/store.h"
 
@@ -88,7 +88,7 @@ static DayKind DayKindOf(uint8_t byte)
 static void MustStep(sqlite3_stmt* statement)
 {
     if (sqlite3_step(statement) != SQLITE_DONE) {
-        fprintf(stderr, "harness insert failed: %s\n", sqlite3_errmsg(ui.db));
+        fprintf(stderr, "harness insert failed: %s\n", sqlite3_errmsg(Store.db));
         abort();
     }
     sqlite3_reset(statement);
@@ -97,8 +97,8 @@ static void MustStep(sqlite3_stmt* statement)
 static sqlite3_stmt* MustPrepare(const char* sql)
 {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        fprintf(stderr, "harness statement failed: %s\n", sqlite3_errmsg(ui.db));
+    if (sqlite3_prepare_v2(Store.db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "harness statement failed: %s\n", sqlite3_errmsg(Store.db));
         abort();
     }
     return statement;

@@ -12,7 +12,7 @@
 // - the other records keep their texts.
 #include "fuzz/fuzz_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -48,7 +48,7 @@ static void WriteLongText(const TextField* field, int id, const char* text, int 
     char sql[128];
     snprintf(sql, sizeof sql, "UPDATE %s SET %s=?1 WHERE id=%d", field->table, field->column, id);
     sqlite3_stmt* statement = nullptr;
-    CHECK(sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr) == SQLITE_OK);
+    CHECK(sqlite3_prepare_v2(Store.db, sql, -1, &statement, nullptr) == SQLITE_OK);
     CHECK(sqlite3_bind_text(statement, 1, text, length, SQLITE_TRANSIENT) == SQLITE_OK);
     CHECK(sqlite3_step(statement) == SQLITE_DONE);
     sqlite3_finalize(statement);

@@ -3,14 +3,15 @@
 // at the foot of each. Sizes are points on an A4 page less its margins.
 #include "screens/day_print.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
 #include "store/store.h"
+#include "ui/date_names.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -4,14 +4,15 @@
 // list that scrolls by dragging with the day list's scroll bar.
 #include "screens/find_screen.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/widgets.h"
 #include "seating/calendar.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/date_names.h"
 
 #include <stdio.h>
 

@@ -4,10 +4,11 @@
 // show the editor's buffers of the UI record; the click actions change them.
 #include "screens/reservation_panels.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "seating/calendar.h"
 #include "screens/widgets.h"
+#include "ui/date_names.h"
 
 enum {
     kButtonWidth = 138,      // the large button bitmaps

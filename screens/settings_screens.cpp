@@ -4,8 +4,8 @@
 // edited and to the editor while something is; the editor then draws nothing.
 #include "screens/settings_screens.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "screens/widgets.h"
 #include "store/store.h"
 

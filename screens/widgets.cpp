@@ -12,8 +12,8 @@
 // The in-place editor and the yes/no question live in inline_editor.cpp.
 #include "screens/widgets.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 
 #include <stdio.h>

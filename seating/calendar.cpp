@@ -1,30 +1,12 @@
-// Calendar arithmetic and the month and weekday names of both languages.
+// Calendar arithmetic.
 //
 // Pure table look-ups and integer steps: no locale, no clock, no allocation.
 // The weekday rule counts years in a 28-year cycle from 1921 with a leap year
 // every fourth year, which is the true calendar for 1921..2099.
 #include "seating/calendar.h"
 
-#include "app/ui_state.h"
-
-#include <stdio.h>
-#include <string.h>
-
 // Day offsets of the first of each month within the 28-year weekday cycle.
 static const int kMonthOffsets[12] = {20, 0, 16, 24, 20, 0, 24, 4, 12, 8, 16, 12};
-
-// Windows-1252 bytes: 0xE9 is e acute, 0xFB is u circumflex.
-static const char* const kMonthNames[2][12] = {
-    {"January", "February", "March", "April", "May", "June", "July", "August",
-     "September", "October", "November", "December"},
-    {"Janvier", "F\xE9vrier", "Mars", "Avril", "Mai", "Juin", "Juillet", "Ao\xFBt",
-     "Septembre", "Octobre", "Novembre", "D\xE9" "cembre"},
-};
-
-static const char* const kWeekdayNames[2][7] = {
-    {"mon", "tue", "wen", "thu", "fri", "sat", "sun"},
-    {"lun", "mar", "mer", "jeu", "ven", "sam", "dim"},
-};
 
 int DayOfWeek(unsigned month, unsigned year)
 {
@@ -49,28 +31,4 @@ int DaysInMonth(unsigned month, unsigned year)
     if (month == 4 || month == 6 || month == 9 || month == 11)
         return 30;
     return 31;
-}
-
-char* MonthName(unsigned month, char* buf)
-{
-    buf[0] = 0;
-    if (month >= 1 && month <= 12 && (ui.language == 0 || ui.language == 1))
-        strcpy(buf, kMonthNames[ui.language][month - 1]);
-    return buf;
-}
-
-char* WeekdayAbbrev(unsigned index, char* buf)
-{
-    buf[0] = 0;
-    if (index <= 6 && (ui.language == 0 || ui.language == 1))
-        strcpy(buf, kWeekdayNames[ui.language][index]);
-    return buf;
-}
-
-void FormatDateCaption(char* buf, int size, unsigned day, unsigned month, unsigned year)
-{
-    if (size <= 0)
-        return;
-    char name[16];
-    snprintf(buf, (size_t)size, "%u %s %u", day, MonthName(month, name), year);
 }

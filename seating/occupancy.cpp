@@ -3,7 +3,6 @@
 // that painting the calendar only reads numbers.
 #include "seating/occupancy.h"
 
-#include "app/ui_state.h"
 #include "platform/platform.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
@@ -41,7 +40,7 @@ static void FillMonth(OccupancyGrid* grid, unsigned firstSlot, unsigned month, u
     }
 }
 
-void RebuildOccupancy(void)
+OccupancyGrid* BuildOccupancyGrid(unsigned month, unsigned year)
 {
     PlatformBeginWaitCursor();
 
@@ -49,7 +48,6 @@ void RebuildOccupancy(void)
     if (LoadServiceCache() >= 0 && ServiceCache.count > 0)
         serviceCount = (unsigned)ServiceCache.count;
 
-    FreeOccupancy();
     OccupancyGrid* grid = (OccupancyGrid*)calloc(1, sizeof(OccupancyGrid));
     if (grid && serviceCount > 0) {
         grid->entries = (OccupancyEntry*)calloc((size_t)serviceCount * kDaySlots, sizeof(OccupancyEntry));
@@ -57,10 +55,8 @@ void RebuildOccupancy(void)
         if (grid->entries)
             grid->serviceCount = serviceCount;
     }
-    ui.occupancy = grid;
 
     if (grid && grid->serviceCount > 0) {
-        unsigned month = ui.viewMonth, year = ui.viewYear;
         FillMonth(grid, 0, month, year);
         if (month >= 12) {
             month = 1;
@@ -72,13 +68,13 @@ void RebuildOccupancy(void)
     }
 
     PlatformEndWaitCursor();
+    return grid;
 }
 
-void FreeOccupancy(void)
+void ReleaseOccupancyGrid(OccupancyGrid* grid)
 {
-    if (!ui.occupancy)
+    if (!grid)
         return;
-    free(ui.occupancy->entries);
-    free(ui.occupancy);
-    ui.occupancy = nullptr;
+    free(grid->entries);
+    free(grid);
 }

@@ -15,8 +15,8 @@ struct OccupancyGrid {
     OccupancyEntry* entries;  // entries[daySlot * serviceCount + serviceIndex]
 };
 
-// Recomputes ui.occupancy for ui.viewMonth/viewYear and the month after.
-// A grid that cannot be allocated leaves serviceCount 0.
-void RebuildOccupancy(void);
-// Releases ui.occupancy and marks it absent.
-void FreeOccupancy(void);
+// Seats every service of every day of month/year and of the month after into
+// a new grid, which the caller releases. A grid whose entries cannot be
+// allocated has serviceCount 0; null when not even the grid can be.
+OccupancyGrid* BuildOccupancyGrid(unsigned month, unsigned year);
+void ReleaseOccupancyGrid(OccupancyGrid* grid);

@@ -46,11 +46,6 @@ int PruneBackups(const char* dir, int keep);
 // backup that failed at the last close); 0 otherwise.
 int BackupDueAtStart(const char* bookPath, const BackupStamp* today);
 
-// The rows written through the connection since it was opened: the program
-// takes a backup at its close only when this grew.
-struct sqlite3;
-long long CountBookWrites(sqlite3* db);
-
 // Takes a dated backup on a thread of its own; on failure writes
 // failureMessage (UTF-8) and the book's path to standard error. Does nothing
 // when one still runs.

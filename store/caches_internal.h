@@ -1,15 +1,18 @@
-// What the three files of the record caches share, and nothing else sees.
+// What the three files of the record caches share with the engines' loads,
+// and nothing else sees.
 //
-//   caches_load.cpp       reading rows into the caches' arrays: the services,
-//                         the table categories, every live reservation
+//   caches_load.cpp       the caches' arrays: the services, the table
+//                         categories, every live reservation
 //   caches_day_index.cpp  the reservations' index by day and service, and the
 //                         lookups that use it
 //   caches_refresh.cpp    the states of the reservation cache: loading it,
 //                         keeping it across the store's own writes and
 //                         bringing it up to date, or loading it whole again
 //
-// store/store.h stays the interface of the rest of the program; this header
-// is for those three files (and for tests that reach into them).
+// Each engine reads its rows into these arrays (store/sqlite/sqlite_caches.cpp,
+// store/pg/pg_caches.cpp). store/store.h stays the interface of the rest of
+// the program; this header is for the store's files (and for tests that
+// reach into them).
 //
 // The contents of every cache must stay exactly what reading each field with
 // its own statement gives (tests compare the two on random stores), so every
@@ -18,9 +21,9 @@
 #pragma once
 
 #include "store/store.h"
+#include "store/store_engine.h"
 #include "store/tablora_assert.h"
 
-#include <sqlite3.h>
 #include <stddef.h>
 
 // ---------------------------------------------------------------------------
@@ -44,8 +47,6 @@ int LowerBoundOfId(const int* ids, int count, int id);
 // (a failing step ends the rows early): a refresh keeps the old cache rather
 // than one cut short.
 extern int CacheRowsComplete;
-// Prepares one SELECT on ui.db; null when there is no store or it fails.
-sqlite3_stmt* PrepareCacheSelect(const char* sql);
 
 // Frees the four arrays of a reservation cache and zeroes it.
 void ReleaseReservationArrays(ReservationCacheData* cache);
@@ -66,15 +67,10 @@ struct DateKey {
     int year;  // from character 0, -1 when absent
 };
 
-// Reads one row of kSelectLiveReservation(s) into position `p` of the cache's
-// arrays, which have room for it; gives the key of the row.
-DateKey ReadReservationRow(sqlite3_stmt* statement, ReservationCacheData* cache, int p, int id);
-
-// Loads the whole reservation cache with one SELECT into new arrays (or into
-// the kept ones, which it takes over) and indexes each row as it arrives. 0,
-// or -3 when out of memory (nothing is then held, nothing kept). *complete
-// tells whether every live row was read (no failing step, no negative id).
-int LoadAllReservations(int* complete);
+// Copies a date column into its slot as the one-field read does: the text up
+// to its first NUL, cut to 63 characters, the rest of the slot zero (null
+// reads as an empty text). Gives the length of the text kept.
+int CopyDateText(char* slot, const char* text);
 
 // ---------------------------------------------------------------------------
 // The index by day and service (caches_day_index.cpp)
@@ -247,6 +243,22 @@ extern ReservationCacheData KeptReservations;
 // On a server whose rows cannot be read now, the kept arrays are loaded as
 // they are (their writes are read again at the next load).
 int LoadReservationCache(void);
+// Makes the kept arrays the cache again as they are, when they could not be
+// read again: a desk that has lost its server goes on showing the book.
+void KeepShowingKept(void);
+
+// The write tracker: the reservations the store's own writes touched since
+// the cache was loaded, while those are known to be every change.
+enum { kTrackedIdsCapacity = 256 };
+// Starts following the store's writes from a load that read the book as
+// `mark` (read in the same read of the book as the rows).
+void StartTrackingWrites(const BookMark* mark);
+// Whether the tracker knows every change since the load, the book being as
+// `mark` says now.
+int TrackerKnowsEveryChange(const BookMark* mark);
+// The ids the store's writes touched since the load, ascending (repeats
+// kept); gives their count.
+int TrackedWriteIds(const int** ids);
 
 // Where a refresh of the kept arrays reads the rows again, engine by engine.
 struct RowSource {
@@ -262,6 +274,13 @@ struct RowSource {
 // date with the rows of `ids` (ascending; repeats are skipped). 0; -1 when a
 // row cannot be read or memory runs out, and then nothing is held.
 int RefreshKeptEntries(const int* ids, int count, const RowSource* source);
+
+// Reading again what the caches hold, for the engines' refresh after
+// others' changes: each gives 0, or -1 when it could not be read (what was
+// held is kept as it was). ReloadEverything does all three.
+int ReloadServices(void);
+int ReloadTableCategories(void);
+int ReloadEverything(void);
 
 // Called, when set, while a load or a refresh still holds its read of the
 // file: after the rows are read, before the read ends. Null in the program;

@@ -7,19 +7,19 @@
 // the store's own operations wrote since the cache was loaded, and the next
 // load reads only those rows again.
 //
-// This is only sound while those writes are all the file went through. The
-// connection's change counter tells: every write of the store's operations
-// changes at most one row and is counted; any other change on this connection
-// (a statement run directly, a trigger that writes elsewhere) makes the
-// counter differ, and another program's commit changes the file's data
-// version. Some changes the counter cannot tell apart from the store's own
-// write, so a file whose schema holds a trigger (or whose schema changed
-// since the load) is always loaded whole, and so is a cache read inside a
-// write transaction that was rolled back. The rows and the data version
-// they are compared with later are read in one read of the file, so that
-// no commit of another program can fall between them. In any such case, or
-// when too many ids were written, the kept arrays are filled again from every
-// row.
+// This is only sound while those writes are all the book went through. The
+// connection's change counter tells (changesMade of the engine): every write
+// of the store's operations changes at most one row and is counted; any other
+// change on this connection (a statement run directly, a trigger that writes
+// elsewhere) makes the counter differ, and another program's commit changes
+// the book's mark (a SQLite file's data version). Some changes the counter
+// cannot tell apart from the store's own write, so a book whose schema holds
+// a trigger (or whose schema changed since the load) is always loaded whole,
+// and so is a cache read inside a write transaction that was rolled back.
+// The engine reads the rows and the mark they are compared with later in one
+// read of the book, so that no commit of another program can fall between
+// them. In any such case, or when too many ids were written, the kept arrays
+// are filled again from every row.
 //
 // The states, and the function behind each move:
 //
@@ -34,11 +34,11 @@
 //   UNLOADED -> LOADED    LoadReservationCache: LoadAllReservations reads every
 //                         row into new arrays (loaded).
 //   LOADED   -> KEPT      FreeReservationCache with the store open (kept).
-//   KEPT     -> LOADED    LoadReservationCache: RefreshKeptReservations reads
-//                         again only the rows the tracker names (refreshed);
-//                         when the tracker does not know every change,
-//                         LoadAllReservations fills the kept arrays from
-//                         every row (reloaded whole).
+//   KEPT     -> LOADED    LoadReservationCache: the engine's load reads
+//                         again only the rows the tracker names (refreshed,
+//                         RefreshKeptEntries); when the tracker does not know
+//                         every change, it fills the kept arrays from every
+//                         row (reloaded whole).
 //   LOADED, KEPT -> UNLOADED
 //                         FreeReservationCache with the store closed, or
 //                         DiscardReservationCache.
@@ -48,7 +48,7 @@
 // whole.
 //
 // On a server the other desks write at any time, and say what they wrote
-// (pg_engine.h): RefreshFromElsewhere reads those rows again along with the
+// (store/pg/pg_engine.h): its refresh reads those rows again along with the
 // store's own writes, with one statement, through the same moves (LOADED ->
 // KEPT -> LOADED). A server that cannot be read leaves the kept arrays shown
 // as they are, still tracked, instead of no cache at all.
@@ -59,11 +59,7 @@
 //   [SECTION] Moves between the states
 //   [SECTION] Changes made elsewhere
 #include "store/caches_internal.h"
-#include "store/pg_engine.h"
 
-#include "app/ui_state.h"
-
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -74,97 +70,46 @@ void (*ReservationLoadHook)(void);
 // [SECTION] The write tracker
 // ---------------------------------------------------------------------------
 
-enum { kTrackedIdsCapacity = 256 };
-
-// What the next load compares with the file before it trusts the kept
-// arrays, read in the same read of the file as the rows.
-struct FileState {
-    int dataVersion;   // changes when another connection commits
-    int schemaVersion; // changes when a table, index or trigger is made or dropped
-    int tempVersion;   // the same for the connection's temporary schema
-    int hasTriggers;   // 1 when either schema holds a trigger
-};
-
 struct WriteTracker {
-    int tracking;       // 1 while every change since the last load is known
-    int onServer;       // 1 when the load read from a server (db and file unused)
-    sqlite3* db;        // the connection the load read from
-    int changesSeen;    // its change counter after the last known write
-    FileState file;     // the file as the load read it
-    int insideWrite;    // 1 when the load read inside a write transaction not yet ended
-    int idCount;        // entries of ids
+    int tracking;                // 1 while every change since the last load is known
+    const StoreEngine* engine;   // the engine of the book the load read
+    sqlite3* db;                 // and its SQLite connection, if any
+    long long changesSeen;       // the engine's change counter after the last known write
+    BookMark mark;               // the book as the load read it
+    int insideWrite;             // 1 when the load read inside a write transaction not yet ended
+    int idCount;                 // entries of ids
     int ids[kTrackedIdsCapacity]; // reservations written since the load
 };
 static WriteTracker tracker;
 
-// The single integer of a statement such as a PRAGMA; -1 when it fails.
-static int ReadOneInt(const char* sql)
-{
-    sqlite3_stmt* statement = PrepareCacheSelect(sql);
-    int value = -1;
-    if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return value;
-}
-
-// Reads the state of the file. The data version comes first: its read starts
-// the read of the file, and the engine counts another connection's commit
-// when a read starts. 0, or -1 when any part cannot be read.
-static int ReadFileState(FileState* state)
-{
-    state->dataVersion = ReadOneInt("PRAGMA data_version");
-    state->schemaVersion = ReadOneInt("PRAGMA main.schema_version");
-    state->tempVersion = ReadOneInt("PRAGMA temp.schema_version");
-    state->hasTriggers = ReadOneInt("SELECT (SELECT count(*) FROM sqlite_master WHERE type='trigger')"
-                                    "+(SELECT count(*) FROM sqlite_temp_master WHERE type='trigger')>0");
-    return state->dataVersion >= 0 && state->schemaVersion >= 0 && state->tempVersion >= 0 &&
-                   state->hasTriggers >= 0
-               ? 0
-               : -1;
-}
-
-// Starts following the store's writes from a load that read `state`. A file
-// with a trigger is never followed: a trigger may write a reservation and
-// leave the row the store addressed alone, and the change counter then shows
-// one row changed, as for a plain write.
-//
-// On a server (state null) the store's writes are the ones noted and the other
-// desks' ones are those their notifications name (RefreshFromElsewhere reads
-// those rows again too); a statement run directly makes the tracker give up.
-static void StartTrackingWrites(const FileState* state)
+void StartTrackingWrites(const BookMark* mark)
 {
     tracker.tracking = 0;
     tracker.idCount = 0;
-    tracker.onServer = StoreOnServer();
-    if (tracker.onServer) {
-        tracker.db = nullptr;
-        tracker.insideWrite = PgInsideTransaction();
-        tracker.tracking = 1;
+    // A book with a trigger is never followed: a trigger may write a
+    // reservation and leave the row the store addressed alone, and the change
+    // counter then shows one row changed, as for a plain write.
+    if (Store.engine == nullptr || mark == nullptr || mark->hasTriggers)
         return;
-    }
-    if (ui.db == nullptr || state == nullptr || state->hasTriggers)
-        return;
-    tracker.db = ui.db;
-    tracker.changesSeen = sqlite3_total_changes(ui.db);
-    tracker.file = *state;
-    tracker.insideWrite = !sqlite3_get_autocommit(ui.db);
+    tracker.engine = Store.engine;
+    tracker.db = Store.db;
+    tracker.changesSeen = Store.engine->changesMade();
+    tracker.mark = *mark;
+    tracker.insideWrite = Store.engine->insideTransaction();
     tracker.tracking = 1;
 }
 
-// Whether the tracker follows the connection open now.
+// Whether the tracker follows the book open now.
 static int TrackingThisStore(void)
 {
-    if (tracker.onServer)
-        return StoreOnServer();
-    return !StoreOnServer() && ui.db == tracker.db;
+    return Store.engine != nullptr && Store.engine == tracker.engine && Store.db == tracker.db;
 }
 
 void NoteWriteStarting(void)
 {
-    if (!tracker.tracking || tracker.onServer)
+    if (!tracker.tracking)
         return;
-    if (!TrackingThisStore() || sqlite3_total_changes(ui.db) != tracker.changesSeen)
+    if (!TrackingThisStore() || Store.engine->changesMade() != tracker.changesSeen)
         tracker.tracking = 0;
 }
 
@@ -176,13 +121,11 @@ void NoteWriteDone(int reservationTable, int id)
         tracker.tracking = 0;
         return;
     }
-    if (!tracker.onServer) {
-        int now = sqlite3_total_changes(ui.db);
-        // More than one row means a trigger wrote too: its rows are unknown.
-        if (now - tracker.changesSeen > 1)
-            tracker.tracking = 0;
-        tracker.changesSeen = now;
-    }
+    long long now = Store.engine->changesMade();
+    // More than one row means a trigger wrote too: its rows are unknown.
+    if (now - tracker.changesSeen > 1)
+        tracker.tracking = 0;
+    tracker.changesSeen = now;
     if (!reservationTable || !tracker.tracking)
         return;
     if (id < 0 || tracker.idCount == kTrackedIdsCapacity) {
@@ -259,25 +202,29 @@ static void RemoveEntryAt(ReservationCacheData* cache, int p)
     cache->count--;
 }
 
-// Whether the tracker knows every change since the load, the file being in
-// `state` now.
-static int TrackerKnowsEveryChange(const FileState* state)
+int TrackerKnowsEveryChange(const BookMark* mark)
 {
-    if (!tracker.tracking || !TrackingThisStore())
+    if (!tracker.tracking || !TrackingThisStore() || mark == nullptr)
         return 0;
-    if (tracker.onServer)
-        return !(tracker.insideWrite && !PgInsideTransaction());
-    if (state == nullptr || sqlite3_total_changes(ui.db) != tracker.changesSeen)
+    if (Store.engine->changesMade() != tracker.changesSeen)
         return 0;
-    if (state->dataVersion != tracker.file.dataVersion || state->schemaVersion != tracker.file.schemaVersion ||
-        state->tempVersion != tracker.file.tempVersion || state->hasTriggers)
+    if (mark->dataVersion != tracker.mark.dataVersion || mark->schemaVersion != tracker.mark.schemaVersion ||
+        mark->tempVersion != tracker.mark.tempVersion || mark->hasTriggers)
         return 0;
     // A load inside a write transaction that ended without the store's
     // commit or rollback (a statement run directly) read what may be undone.
-    if (tracker.insideWrite && sqlite3_get_autocommit(ui.db))
+    if (tracker.insideWrite && !Store.engine->insideTransaction())
         return 0;
-    TABLORA_ASSERT(!tracker.file.hasTriggers && "a file with a trigger is never tracked");
+    TABLORA_ASSERT(!tracker.mark.hasTriggers && "a book with a trigger is never tracked");
     return 1;
+}
+
+int TrackedWriteIds(const int** ids)
+{
+    TABLORA_ASSERT(tracker.idCount <= kTrackedIdsCapacity && "the tracker gives up before it overflows");
+    qsort(tracker.ids, (size_t)tracker.idCount, sizeof(int), CompareInts);
+    *ids = tracker.ids;
+    return tracker.idCount;
 }
 
 int RefreshKeptEntries(const int* ids, int count, const RowSource* source)
@@ -332,136 +279,13 @@ int RefreshKeptEntries(const int* ids, int count, const RowSource* source)
     return 0;
 }
 
-// The rows of a SQLite file, one statement step per id.
-static int FindFileRow(void* arg, int id)
-{
-    sqlite3_stmt* statement = (sqlite3_stmt*)arg;
-    sqlite3_reset(statement);
-    sqlite3_bind_int(statement, 1, id);
-    int rc = sqlite3_step(statement);
-    return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
-}
-
-static DateKey WriteFileRow(void* arg, ReservationCacheData* cache, int p, int id)
-{
-    return ReadReservationRow((sqlite3_stmt*)arg, cache, p, id);
-}
-
-// Brings the kept arrays and their index up to date by reading again the
-// rows that the store's writes touched, and makes them the cache; the file is
-// in `state` (read in the same read of the file). 0; -1 when they cannot be
-// used (none kept, a change not known, a failing read, no memory), and then
-// nothing is kept.
-static int RefreshKeptReservations(const FileState* state)
-{
-    if (KeptReservations.ids == nullptr || !TrackerKnowsEveryChange(state))
-        return -1;
-    TABLORA_ASSERT(tracker.idCount <= kTrackedIdsCapacity && "the tracker gives up before it overflows");
-    qsort(tracker.ids, (size_t)tracker.idCount, sizeof(int), CompareInts);
-    sqlite3_stmt* statement = PrepareCacheSelect(kSelectLiveReservation);
-    if (statement == nullptr)
-        return -1;
-    RowSource source = {FindFileRow, WriteFileRow, statement};
-    int result = RefreshKeptEntries(tracker.ids, tracker.idCount, &source);
-    sqlite3_finalize(statement);
-    return result;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] Moves between the states
 // ---------------------------------------------------------------------------
 
-// Starts one read of the file for a load, so that the rows and the state of
-// the file they are later compared with are read together: a commit of
-// another program can land before or after them, never between (it waits
-// for the read to end, or finds the file locked and tries again). 1 when a
-// read was started here, 0 when the connection is inside a transaction
-// already (which reads as one), -1 when none could be started.
-static int BeginFileRead(void)
-{
-    if (ui.db == nullptr)
-        return -1;
-    if (!sqlite3_get_autocommit(ui.db))
-        return 0;
-    return ExecStatement("BEGIN", nullptr, nullptr, nullptr) == 0 ? 1 : -1;
-}
-
-// Ends a read that BeginFileRead started (started 1); never leaves it open.
-static void EndFileRead(int started)
-{
-    if (started != 1 || ui.db == nullptr || sqlite3_get_autocommit(ui.db))
-        return;
-    if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0)
-        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-// Whether the last load of a SQLite file read every live row (no failing
-// step): a refresh from elsewhere keeps the old cache rather than a cut one.
-static int lastLoadComplete;
-
-// Loads the reservation cache from a SQLite file (see LoadReservationCache).
-static int LoadFromFile(void)
-{
-    int started = BeginFileRead();
-    FileState state;
-    int stateKnown = started >= 0 && ReadFileState(&state) == 0;
-    // After the store's own writes only the rows they touched are read again.
-    int complete = 1;
-    int result = 0;
-    if (!(stateKnown && RefreshKeptReservations(&state) == 0) && LoadAllReservations(&complete) != 0)
-        result = -3;
-    if (result == 0) {
-        ReservationDayIndex.lastPosition = -1;
-        if (ReservationLoadHook != nullptr)
-            ReservationLoadHook();
-    }
-    lastLoadComplete = result == 0 && complete && started >= 0;
-    // A cache cut short is never brought up to date: the next load reads all.
-    if (result == 0 && complete && stateKnown)
-        StartTrackingWrites(&state);
-    else
-        ForgetStoreWrites();
-    EndFileRead(started);
-    return result;
-}
-
-// The ids a refresh on a server reads again: the store's own writes and
-// `heard`, ascending.
-static int refreshIds[kTrackedIdsCapacity + kHeardIdsCapacity];
-
-// Loads the reservation cache from a server: from the kept arrays when the
-// tracker knows every change since they were read (reading again the rows it
-// names, and the `heardCount` ids of `heard` the other desks wrote), else
-// whole. 0; -1 when the rows cannot be read, and then the kept arrays and the
-// tracker are as they were; -3 when out of memory (nothing held).
-static int LoadFromServer(const int* heard, int heardCount)
-{
-    int result = -3;
-    if (KeptReservations.ids != nullptr && TrackerKnowsEveryChange(nullptr)) {
-        int count = 0;
-        for (int i = 0; i < tracker.idCount; i++)
-            refreshIds[count++] = tracker.ids[i];
-        for (int i = 0; i < heardCount; i++)
-            refreshIds[count++] = heard[i];
-        qsort(refreshIds, (size_t)count, sizeof(int), CompareInts);
-        result = PgRefreshKeptReservations(refreshIds, count);
-        if (result == -1)
-            return -1;
-    }
-    if (result != 0)
-        result = PgLoadReservationCache();
-    if (result != 0)
-        return result;
-    ReservationDayIndex.lastPosition = -1;
-    if (ReservationLoadHook != nullptr)
-        ReservationLoadHook();
-    StartTrackingWrites(nullptr);
-    return 0;
-}
-
 // Makes the kept arrays the cache again as they are, when they could not be
 // read again: a desk that has lost its server goes on showing the book.
-static void KeepShowingKept(void)
+void KeepShowingKept(void)
 {
     if (KeptReservations.ids == nullptr || ReservationCache.loaded)
         return;
@@ -471,13 +295,42 @@ static void KeepShowingKept(void)
     ReservationDayIndex.lastPosition = -1;
 }
 
+// With no book open the cache loads empty, as from a book without rows. 0,
+// or -3 when out of memory.
+static int LoadNoReservations(void)
+{
+    DiscardReservationCache();
+    ReservationCacheData cache;
+    memset(&cache, 0, sizeof cache);
+    cache.ids = (int*)AllocateCacheArray(0, sizeof(int));
+    cache.serviceIds = (int*)AllocateCacheArray(0, sizeof(int));
+    cache.covers = (int*)AllocateCacheArray(0, sizeof(int));
+    cache.dateTexts = (char(*)[kDateTextSize])AllocateCacheArray(0, kDateTextSize);
+    IndexBuilder b;
+    if (cache.ids == nullptr || cache.serviceIds == nullptr || cache.covers == nullptr ||
+        cache.dateTexts == nullptr || BeginIndex(&b, 1) != 0) {
+        ReleaseReservationArrays(&cache);
+        return -3;
+    }
+    if (FinishIndex(&b, 0) != 0) {
+        AbandonIndex(&b);
+        ReleaseReservationArrays(&cache);
+        return -3;
+    }
+    cache.loaded = 1;
+    ReservationCache = cache;
+    ReservationDayIndex.lastPosition = -1;
+    return 0;
+}
+
 int LoadReservationCache(void)
 {
     if (ReservationCache.loaded)
         return 0;
-    if (!StoreOnServer())
-        return LoadFromFile();
-    int result = LoadFromServer(nullptr, 0);
+    if (Store.engine == nullptr)
+        return LoadNoReservations();
+    int complete = 0;
+    int result = Store.engine->loadReservations(&complete);
     if (result == -1 && KeptReservations.ids != nullptr) {
         // Still tracked: its writes are read again at the next load.
         KeepShowingKept();
@@ -486,10 +339,9 @@ int LoadReservationCache(void)
     return result == 0 ? 0 : -3;
 }
 
-// Whether a book is open on either engine.
 static int StoreOpen(void)
 {
-    return ui.db != nullptr || StoreOnServer();
+    return Store.engine != nullptr;
 }
 
 void FreeReservationCache(void)
@@ -526,7 +378,7 @@ void DiscardReservationCache(void)
 
 // Loads the services' cache again into new arrays; the old ones are kept when
 // the rows cannot be read. 0 or -1.
-static int ReloadServices(void)
+int ReloadServices(void)
 {
     ServiceCacheData old = ServiceCache;
     memset(&ServiceCache, 0, sizeof ServiceCache);
@@ -540,7 +392,7 @@ static int ReloadServices(void)
     return 0;
 }
 
-static int ReloadTableCategories(void)
+int ReloadTableCategories(void)
 {
     TableCategoryCacheData old = TableCategoryCache;
     memset(&TableCategoryCache, 0, sizeof TableCategoryCache);
@@ -573,8 +425,9 @@ static int ReloadReservations(void)
     memset(&ReservationDayIndex, 0, sizeof ReservationDayIndex);
     ReservationDayIndex.lastPosition = -1;
     ForgetStoreWrites();
-    int result = StoreOnServer() ? LoadFromServer(nullptr, 0) : LoadFromFile();
-    if (result != 0 || (!StoreOnServer() && !lastLoadComplete)) {
+    int complete = 0;
+    int result = StoreOpen() ? Store.engine->loadReservations(&complete) : -1;
+    if (result != 0 || !complete) {
         DiscardReservationCache();
         ReservationCache = oldCache;
         KeptReservations = oldKept;
@@ -592,9 +445,7 @@ static int ReloadReservations(void)
     return 0;
 }
 
-// Reads again everything the caches hold. 0, or -1 when any part could not
-// be read (that part kept as it was).
-static int ReloadEverything(void)
+int ReloadEverything(void)
 {
     int result = 0;
     if (ServiceCache.loaded && ReloadServices() != 0)
@@ -603,57 +454,5 @@ static int ReloadEverything(void)
         result = -1;
     if (ReloadReservations() != 0)
         result = -1;
-    // The texts the paint reads go with them, unless the server is gone:
-    // then the desk goes on showing what it has.
-    if (StoreOnServer() && result == 0)
-        PgForgetAllTexts();
     return result;
-}
-
-// Reads again on a server what the other desks' notifications named: the
-// reservations (with the store's own writes since the last load, in one
-// statement) and the settings that changed. 0 or -1 (what could not be read
-// kept as it was).
-static int RefreshHeardChanges(void)
-{
-    const HeardChanges& h = ChangesHeard;
-    int result = 0;
-    if (h.services && ServiceCache.loaded && ReloadServices() != 0)
-        result = -1;
-    if (h.tableCategories && TableCategoryCache.loaded && ReloadTableCategories() != 0)
-        result = -1;
-    if (result == 0 && h.services)
-        PgForgetNames("SERVICES");
-    if (result == 0 && h.tableCategories)
-        PgForgetNames("RESOURCES");
-    if (h.idCount > 0 && (ReservationCache.loaded || KeptReservations.ids != nullptr)) {
-        FreeReservationCache();
-        int loaded = LoadFromServer(h.ids, h.idCount);
-        if (loaded != 0) {
-            KeepShowingKept();
-            result = -1;
-        }
-    }
-    for (int i = 0; i < h.idCount && result == 0; i++)
-        PgForgetReservationTexts(h.ids[i]);
-    return result;
-}
-
-int RefreshFromElsewhere(void)
-{
-    if (!StoreOpen())
-        return -1;
-    // A SQLite file only tells that something changed: everything is read
-    // again (a few tens of milliseconds for years of reservations). So is a
-    // server's book when a notification did not say what changed, or none
-    // was heard at all.
-    if (!StoreOnServer() || !ChangesHeard.heard || ChangesHeard.everything) {
-        if (ReloadEverything() != 0)
-            return -1;
-    } else if (RefreshHeardChanges() != 0) {
-        return -1;
-    }
-    if (StoreOnServer())
-        ForgetChangesHeard();
-    return 0;
 }

@@ -12,7 +12,7 @@
 #include "store/copy_book.h"
 
 #include "store/book_tables.h"
-#include "store/pg_engine.h"
+#include "store/pg/pg_engine.h"
 #include "store/store.h"
 
 #include <fcntl.h>

@@ -2,7 +2,6 @@
 // over it. See store/find.h for the rules of matching and ordering.
 #include "store/find.h"
 
-#include "app/ui_state.h"
 #include "store/store.h"
 
 #include <stdlib.h>

@@ -1,54 +1,51 @@
-// Every read or write of one field of one record, the id enumerations and
-// the creation of records: one fixed statement each on ui.db.
+// The record operations: every read or write of one field of one record, the
+// id enumerations and the creation of records, each one call of the open
+// book's engine (store_engine.h holds the statements' owners).
 //
-// Numbers are written into the statement text as unsigned decimals; text
-// values are bound as parameters, so that quotes, percent signs and every
-// byte from 1 to 255 are stored and read back exactly, whatever their length.
-// Reads filter on deleted=0; writes address the row by id alone. A write that
-// fails tells the open write transaction, if any, so that its commit undoes
-// the writes that went before.
-//
-// With the book on a server each operation hands over to its twin in
-// store/pg_records.cpp (the texts the paint reads: store/pg_texts.cpp),
-// first thing.
+// Every write tells the reservation cache's tracker what it addressed (before
+// it runs and after) and the open write transaction whether it failed, so
+// that the transaction's commit undoes the writes that went before a failure.
 #include "store/store.h"
-#include "store/pg_engine.h"
-
-#include "app/ui_state.h"
-
-#include <sqlite3.h>
-#include <stdarg.h>
-#include <stdio.h>
-#include <string.h>
+#include "store/store_engine.h"
 
 void (*storeWriteHook)(void);
 
-// Statements that carry only numbers are at most a hundred and some bytes.
-enum { kStatementCapacity = 256 };
-// The row readers' buffers for integer fields.
-enum { kIntTextCapacity = 32 };
-
 // ---------------------------------------------------------------------------
-// Statement helpers
+// Through the engine
 // ---------------------------------------------------------------------------
 
-// Fills buf from the format; 0, or -1 when the text would not fit (a cut
-// statement is never run).
-__attribute__((format(printf, 3, 4)))
-static int FormatStatement(char* buf, int size, const char* format, ...)
+static int FirstId(int table)
 {
-    va_list args;
-    va_start(args, format);
-    int length = vsnprintf(buf, (size_t)size, format, args);
-    va_end(args);
-    return (length < 0 || length >= size) ? -1 : 0;
+    return Store.engine != nullptr ? Store.engine->firstId(table) : -1;
 }
 
-// Ends a write: tells the reservation cache what was written and the open
-// transaction whether it failed. Gives rc (0 or -1).
-static int FinishWrite(int rc, int reservationTable, int id)
+static int NextId(int table, int id)
 {
-    NoteWriteDone(reservationTable, id);
+    return Store.engine != nullptr ? Store.engine->nextId(table, id) : -1;
+}
+
+static int ReadNumber(int table, int column, int id)
+{
+    return Store.engine != nullptr ? Store.engine->readNumber(table, column, id) : -1;
+}
+
+static int ReadText(int table, int column, char* buf, int size, int id)
+{
+    return Store.engine != nullptr ? Store.engine->readText(table, column, buf, size, id) : -1;
+}
+
+static int IsLive(int table, int id)
+{
+    return Store.engine != nullptr ? Store.engine->isLive(table, id) : -1;
+}
+
+// Ends a write: tells the engine, the reservation cache's tracker and the open
+// transaction what was written and whether it failed. Gives rc (0 or -1).
+static int FinishWrite(int rc, int table, int id)
+{
+    NoteWriteDone(table == kReservationsTable, id);
+    if (Store.engine != nullptr && Store.engine->noteWrite != nullptr)
+        Store.engine->noteWrite(table, id, rc);
     if (rc != 0)
         NoteFailedStoreWrite();
     if (storeWriteHook != nullptr)
@@ -56,170 +53,39 @@ static int FinishWrite(int rc, int reservationTable, int id)
     return rc;
 }
 
-// Runs a write without rows made from the format. reservationTable and id
-// say which reservation it addresses (reservationTable 0: another table).
-__attribute__((format(printf, 3, 4)))
-static int RunFormatted(int reservationTable, int id, const char* format, ...)
+static int WriteNumber(int table, int column, int id, unsigned value)
 {
-    char sql[kStatementCapacity];
-    va_list args;
-    va_start(args, format);
-    int length = vsnprintf(sql, sizeof sql, format, args);
-    va_end(args);
     NoteWriteStarting();
-    if (length < 0 || length >= (int)sizeof sql)
-        return FinishWrite(-1, reservationTable, id);
-    return FinishWrite(ExecStatement(sql, nullptr, nullptr, nullptr), reservationTable, id);
+    int rc = Store.engine != nullptr ? Store.engine->writeNumber(table, column, id, value) : -1;
+    return FinishWrite(rc, table, id);
 }
 
-// Smallest live id of the enumeration statement, or -1.
-static int ReadId(const char* sql)
+static int WriteText(int table, int column, int id, const char* text)
 {
+    NoteWriteStarting();
+    int rc = Store.engine != nullptr && text != nullptr ? Store.engine->writeText(table, column, id, text) : -1;
+    return FinishWrite(rc, table, id);
+}
+
+static int Touch(int table, int id)
+{
+    NoteWriteStarting();
+    return FinishWrite(Store.engine != nullptr ? Store.engine->touch(table, id) : -1, table, id);
+}
+
+static int MarkDeleted(int table, int id)
+{
+    NoteWriteStarting();
+    return FinishWrite(Store.engine != nullptr ? Store.engine->markDeleted(table, id) : -1, table, id);
+}
+
+static int InsertPlaceholder(int table)
+{
+    NoteWriteStarting();
     int id = -1;
-    if (ExecStatement(sql, ReadIntColumn, &id, nullptr) != 0)
-        return -1;
-    return id;
-}
-
-// The next live id after `id` from a statement with one %u, or -1.
-static int ReadNextId(const char* format, int id)
-{
-    char sql[kStatementCapacity];
-    if (FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
-        return -1;
-    return ReadId(sql);
-}
-
-// An integer field of the row `id`: the column text converted; -1 when the
-// statement fails, 0 when no live row has that id.
-static int ReadIntField(const char* format, int id)
-{
-    char sql[kStatementCapacity];
-    if (FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
-        return -1;
-    char text[kIntTextCapacity];
-    memset(text, 0, sizeof text);
-    TextSink sink = {text, (int)sizeof text};
-    if (ExecStatement(sql, CopyTextColumn, &sink, nullptr) != 0)
-        return -1;
-    return ParseDecimal(text);
-}
-
-// A text field of the row `id` into buf of `size` bytes; 0 on success, with
-// buf left as it was when no live row has that id.
-static int ReadTextField(const char* format, char* buf, int size, int id)
-{
-    char sql[kStatementCapacity];
-    if (FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
-        return -1;
-    TextSink sink = {buf, size};
-    return ExecStatement(sql, CopyTextColumn, &sink, nullptr);
-}
-
-// ---------------------------------------------------------------------------
-// Kept statements
-// ---------------------------------------------------------------------------
-
-// Every paint of the day list reads the name, phone and comment of each row
-// it shows, and the settings lists the names of theirs: dozens of reads per
-// paint. Those statements are prepared once per connection and kept, so that
-// a read costs a step rather than the compiling of its SQL.
-enum { kKeptStatementsCapacity = 8 };
-
-struct KeptStatement {
-    const char* sql;        // the statement's text (a constant of this file)
-    sqlite3_stmt* prepared;
-};
-static KeptStatement keptStatements[kKeptStatementsCapacity];
-static sqlite3* keptStatementsDb; // the connection they were prepared on
-
-void FinalizeStoreStatements(void)
-{
-    for (int i = 0; i < kKeptStatementsCapacity; i++) {
-        sqlite3_finalize(keptStatements[i].prepared);
-        keptStatements[i].sql = nullptr;
-        keptStatements[i].prepared = nullptr;
-    }
-    keptStatementsDb = nullptr;
-}
-
-// The kept statement of `sql`, prepared on first use; null when it cannot be
-// prepared.
-static sqlite3_stmt* KeptStatementFor(const char* sql)
-{
-    if (ui.db == nullptr)
-        return nullptr;
-    if (keptStatementsDb != ui.db) {
-        FinalizeStoreStatements();
-        keptStatementsDb = ui.db;
-    }
-    int i = 0;
-    while (i < kKeptStatementsCapacity && keptStatements[i].sql != nullptr && keptStatements[i].sql != sql)
-        i++;
-    if (i == kKeptStatementsCapacity)
-        return nullptr;
-    if (keptStatements[i].sql == nullptr) {
-        sqlite3_stmt* prepared = nullptr;
-        if (sqlite3_prepare_v2(ui.db, sql, -1, &prepared, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(prepared);
-            return nullptr;
-        }
-        keptStatements[i].sql = sql;
-        keptStatements[i].prepared = prepared;
-    }
-    return keptStatements[i].prepared;
-}
-
-// A text field of the row `id` read with a kept statement whose one parameter
-// is the id, with the same result as ReadTextField: 0 on success (buf left as
-// it was when no live row has the id), -1 when the statement fails. The id is
-// bound as the unsigned number the statement texts write.
-static int ReadShownText(const char* sql, char* buf, int size, int id)
-{
-    sqlite3_stmt* statement = KeptStatementFor(sql);
-    if (statement == nullptr)
-        return -1;
-    sqlite3_bind_int64(statement, 1, (sqlite3_int64)(unsigned)id);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        char* text = (char*)sqlite3_column_text(statement, 0);
-        TextSink sink = {buf, size};
-        CopyTextColumn(&sink, 1, &text, nullptr);
-    }
-    sqlite3_reset(statement);
-    return rc == SQLITE_DONE ? 0 : -1;
-}
-
-// Writes one text value into the row `id`. The format holds one "?" where the
-// text goes and one %u for the id. The text is bound with its byte length, so
-// it is stored byte for byte without any quoting.
-static int WriteTextField(int reservationTable, const char* format, int id, const char* text)
-{
-    char sql[kStatementCapacity];
-    NoteWriteStarting();
-    if (ui.db == nullptr || text == nullptr ||
-        FormatStatement(sql, sizeof sql, format, (unsigned)id) != 0)
-        return FinishWrite(-1, reservationTable, id);
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(statement, 1, text, (int)strlen(text), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    return FinishWrite(rc == SQLITE_DONE ? 0 : -1, reservationTable, id);
-}
-
-// Inserts a placeholder row and gives its id. The id comes from the engine,
-// not from a lookup by the placeholder name, which would find an older row
-// that carries the same name (a service a user called "(NEW)").
-static int InsertPlaceholder(int reservationTable, const char* sql)
-{
-    NoteWriteStarting();
-    if (ExecStatement(sql, nullptr, nullptr, nullptr) != 0)
-        return FinishWrite(-1, reservationTable, -1);
-    int id = (int)sqlite3_last_insert_rowid(ui.db);
-    FinishWrite(0, reservationTable, id);
+    if (Store.engine == nullptr || Store.engine->insertPlaceholder(table, &id) != 0)
+        return FinishWrite(-1, table, -1);
+    FinishWrite(0, table, id);
     return id;
 }
 
@@ -227,308 +93,106 @@ static int InsertPlaceholder(int reservationTable, const char* sql)
 // Reservations
 // ---------------------------------------------------------------------------
 
-int FirstReservationId(void)
-{
-    if (StoreOnServer())
-        return PgFirstId("RESERVATIONS");
-    return ReadId("SELECT id FROM RESERVATIONS WHERE deleted=0 ORDER BY id LIMIT 1");
-}
-
-int NextReservationId(int id)
-{
-    if (StoreOnServer())
-        return PgNextId("RESERVATIONS", id);
-    return ReadNextId("SELECT id FROM RESERVATIONS WHERE deleted=0 and id>%u ORDER BY id LIMIT 1", id);
-}
-
-int GetReservationService(int id)
-{
-    if (StoreOnServer())
-        return PgReadIntField("RESERVATIONS", "service", id);
-    return ReadIntField("SELECT service FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
-}
-
-int GetCurrentReservationService(void)
-{
-    return GetReservationService(ui.currentReservationId);
-}
-
-int GetReservationPeople(int id)
-{
-    if (StoreOnServer())
-        return PgReadIntField("RESERVATIONS", "people", id);
-    return ReadIntField("SELECT people FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
-}
+int FirstReservationId(void) { return FirstId(kReservationsTable); }
+int NextReservationId(int id) { return NextId(kReservationsTable, id); }
+int GetReservationService(int id) { return ReadNumber(kReservationsTable, kColumnService, id); }
+int GetReservationPeople(int id) { return ReadNumber(kReservationsTable, kColumnPeople, id); }
 
 int GetReservationDate(char* buf, int id)
 {
-    if (StoreOnServer())
-        return PgReadTextField("RESERVATIONS", "date", buf, kDateTextSize, id);
-    return ReadTextField("SELECT date FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", buf,
-                         kDateTextSize, id);
+    return ReadText(kReservationsTable, kColumnDate, buf, kDateTextSize, id);
 }
 
 int GetReservationName(char* buf, int id)
 {
-    if (StoreOnServer())
-        return PgReadReservationText(0, buf, id);
-    return ReadShownText("SELECT name FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
-                         kTextCapacity, id);
+    return ReadText(kReservationsTable, kColumnName, buf, kTextCapacity, id);
 }
 
 int GetReservationPhone(char* buf, int id)
 {
-    if (StoreOnServer())
-        return PgReadReservationText(1, buf, id);
-    return ReadShownText("SELECT phone FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
-                         kTextCapacity, id);
+    return ReadText(kReservationsTable, kColumnPhone, buf, kTextCapacity, id);
 }
 
 int GetReservationComment(char* buf, int id)
 {
-    if (StoreOnServer())
-        return PgReadReservationText(2, buf, id);
-    return ReadShownText("SELECT comment FROM RESERVATIONS WHERE deleted=0 and id=?1 LIMIT 1", buf,
-                         kTextCapacity, id);
+    return ReadText(kReservationsTable, kColumnComment, buf, kTextCapacity, id);
 }
 
-int ReservationIsLive(int id)
-{
-    // A SQLite write transaction holds the whole file already. On a server
-    // the row is locked until the transaction ends, so that another desk's
-    // Delete cannot land between this look and the writes that follow it
-    // (one that landed just before is seen: the lock reads the row anew).
-    if (StoreOnServer())
-        return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u FOR UPDATE", id);
-    return ReadIntField("SELECT 1 FROM RESERVATIONS WHERE deleted=0 and id=%u LIMIT 1", id);
-}
+int ReservationIsLive(int id) { return IsLive(kReservationsTable, id); }
 
-int SetReservationName(int id, const char* text)
-{
-    if (StoreOnServer())
-        return PgWriteTextField(1, "RESERVATIONS", "name", id, text);
-    return WriteTextField(1, "UPDATE RESERVATIONS SET name=? WHERE id=%u", id, text);
-}
-
-int SetReservationPhone(int id, const char* text)
-{
-    if (StoreOnServer())
-        return PgWriteTextField(1, "RESERVATIONS", "phone", id, text);
-    return WriteTextField(1, "UPDATE RESERVATIONS SET phone=? WHERE id=%u", id, text);
-}
+int SetReservationName(int id, const char* text) { return WriteText(kReservationsTable, kColumnName, id, text); }
+int SetReservationPhone(int id, const char* text) { return WriteText(kReservationsTable, kColumnPhone, id, text); }
 
 int SetReservationComment(int id, const char* text)
 {
-    if (StoreOnServer())
-        return PgWriteTextField(1, "RESERVATIONS", "comment", id, text);
-    return WriteTextField(1, "UPDATE RESERVATIONS SET comment=? WHERE id=%u", id, text);
+    return WriteText(kReservationsTable, kColumnComment, id, text);
 }
 
 int SetReservationPeople(int id, int people)
 {
-    if (StoreOnServer())
-        return PgWriteIntField(1, "RESERVATIONS", "people", id, (unsigned)people);
-    return RunFormatted(1, id, "UPDATE RESERVATIONS SET people=%u WHERE id=%u", (unsigned)people,
-                        (unsigned)id);
+    return WriteNumber(kReservationsTable, kColumnPeople, id, (unsigned)people);
 }
 
-int SetReservationService(int id)
+int SetReservationService(int id, int serviceId)
 {
-    if (StoreOnServer())
-        return PgWriteIntField(1, "RESERVATIONS", "service", id, (unsigned)ui.reservationServiceId);
-    return RunFormatted(1, id, "UPDATE RESERVATIONS SET service=%u WHERE id=%u",
-                        (unsigned)ui.reservationServiceId, (unsigned)id);
+    return WriteNumber(kReservationsTable, kColumnService, id, (unsigned)serviceId);
 }
 
-int SetReservationDate(int id)
+int SetReservationDate(int id, unsigned day, unsigned month, unsigned year)
 {
-    if (StoreOnServer())
-        return PgSetReservationDate(id, ui.selYear, ui.selMonth, ui.selDay);
-    return RunFormatted(
-        1, id, "UPDATE RESERVATIONS SET date=DATETIME('%4.4u-%2.2u-%2.2u 00:00:00') WHERE id=%u",
-        ui.selYear, ui.selMonth, ui.selDay, (unsigned)id);
+    NoteWriteStarting();
+    int rc = Store.engine != nullptr ? Store.engine->writeDate(id, year, month, day) : -1;
+    return FinishWrite(rc, kReservationsTable, id);
 }
 
-int TouchReservation(void)
-{
-    if (StoreOnServer())
-        return PgTouchRecord(1, "RESERVATIONS", ui.currentReservationId);
-    return RunFormatted(1, ui.currentReservationId,
-                        "UPDATE RESERVATIONS SET modification=DATETIME('NOW') WHERE id=%u",
-                        (unsigned)ui.currentReservationId);
-}
-
-int DeleteReservation(void)
-{
-    if (StoreOnServer())
-        return PgDeleteRecord(1, "RESERVATIONS", ui.currentReservationId);
-    return RunFormatted(1, ui.currentReservationId, "UPDATE RESERVATIONS SET deleted=1 WHERE id=%u",
-                        (unsigned)ui.currentReservationId);
-}
-
-int NewReservation(void)
-{
-    if (StoreOnServer())
-        return PgNewRecord(1, "RESERVATIONS");
-    return InsertPlaceholder(
-        1, "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
-        "values('(NEW)',0,'','',0,DATETIME('NOW','LOCALTIME'),DATETIME('NOW'),DATETIME('NOW'),0)");
-}
+int TouchReservation(int id) { return Touch(kReservationsTable, id); }
+int DeleteReservation(int id) { return MarkDeleted(kReservationsTable, id); }
+int NewReservation(void) { return InsertPlaceholder(kReservationsTable); }
 
 // ---------------------------------------------------------------------------
 // Services
 // ---------------------------------------------------------------------------
 
-int FirstServiceId(void)
-{
-    if (StoreOnServer())
-        return PgFirstId("SERVICES");
-    return ReadId("SELECT id FROM SERVICES WHERE deleted=0 ORDER BY id LIMIT 1");
-}
-
-int NextServiceId(int id)
-{
-    if (StoreOnServer())
-        return PgNextId("SERVICES", id);
-    return ReadNextId("SELECT id FROM SERVICES WHERE deleted=0 and id>%u LIMIT 1", id);
-}
-
-int GetServiceName(char* buf, int id)
-{
-    if (StoreOnServer())
-        return PgReadName("SERVICES", buf, id);
-    return ReadShownText("SELECT name FROM SERVICES WHERE deleted=0 and id=?1 LIMIT 1", buf,
-                         kTextCapacity, id);
-}
-
-int ServiceIsLive(int id)
-{
-    // The row locked on a server, as ReservationIsLive does.
-    if (StoreOnServer())
-        return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u FOR UPDATE", id);
-    return ReadIntField("SELECT 1 FROM SERVICES WHERE deleted=0 and id=%u LIMIT 1", id);
-}
-
-int SetServiceName(int id, const char* text)
-{
-    if (StoreOnServer())
-        return PgWriteTextField(0, "SERVICES", "name", id, text);
-    return WriteTextField(0, "UPDATE SERVICES SET name=? WHERE id=%u", id, text);
-}
-
-int TouchService(int id)
-{
-    if (StoreOnServer())
-        return PgTouchRecord(0, "SERVICES", id);
-    return RunFormatted(0, id, "UPDATE SERVICES SET modification=DATETIME('NOW') WHERE id=%u",
-                        (unsigned)id);
-}
-
-int DeleteService(int id)
-{
-    if (StoreOnServer())
-        return PgDeleteRecord(0, "SERVICES", id);
-    return RunFormatted(0, id, "UPDATE SERVICES SET deleted=1 WHERE id=%u", (unsigned)id);
-}
-
-int NewService(void)
-{
-    if (StoreOnServer())
-        return PgNewRecord(0, "SERVICES");
-    return InsertPlaceholder(0, "INSERT INTO SERVICES(name,creation,modification,deleted) "
-                             "values('(NEW)',DATETIME('NOW'),DATETIME('NOW'),0)");
-}
+int FirstServiceId(void) { return FirstId(kServicesTable); }
+int NextServiceId(int id) { return NextId(kServicesTable, id); }
+int GetServiceName(char* buf, int id) { return ReadText(kServicesTable, kColumnName, buf, kTextCapacity, id); }
+int ServiceIsLive(int id) { return IsLive(kServicesTable, id); }
+int SetServiceName(int id, const char* text) { return WriteText(kServicesTable, kColumnName, id, text); }
+int TouchService(int id) { return Touch(kServicesTable, id); }
+int DeleteService(int id) { return MarkDeleted(kServicesTable, id); }
+int NewService(void) { return InsertPlaceholder(kServicesTable); }
 
 // ---------------------------------------------------------------------------
 // Table categories
 // ---------------------------------------------------------------------------
 
-int FirstTableCategoryId(void)
-{
-    if (StoreOnServer())
-        return PgFirstId("RESOURCES");
-    return ReadId("SELECT id FROM RESOURCES WHERE deleted=0 ORDER BY id LIMIT 1");
-}
-
-int NextTableCategoryId(int id)
-{
-    if (StoreOnServer())
-        return PgNextId("RESOURCES", id);
-    return ReadNextId("SELECT id FROM RESOURCES WHERE deleted=0 and id>%u LIMIT 1", id);
-}
-
-int GetTableCapacity(int id)
-{
-    if (StoreOnServer())
-        return PgReadIntField("RESOURCES", "capacity", id);
-    return ReadIntField("SELECT capacity FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
-}
-
-int GetTableNumber(int id)
-{
-    if (StoreOnServer())
-        return PgReadIntField("RESOURCES", "number", id);
-    return ReadIntField("SELECT number FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
-}
+int FirstTableCategoryId(void) { return FirstId(kTableCategoriesTable); }
+int NextTableCategoryId(int id) { return NextId(kTableCategoriesTable, id); }
+int GetTableCapacity(int id) { return ReadNumber(kTableCategoriesTable, kColumnCapacity, id); }
+int GetTableNumber(int id) { return ReadNumber(kTableCategoriesTable, kColumnNumber, id); }
 
 int GetTableCategoryName(char* buf, int id)
 {
-    if (StoreOnServer())
-        return PgReadName("RESOURCES", buf, id);
-    return ReadShownText("SELECT name FROM RESOURCES WHERE deleted=0 and id=?1 LIMIT 1", buf,
-                         kTextCapacity, id);
+    return ReadText(kTableCategoriesTable, kColumnName, buf, kTextCapacity, id);
 }
 
-int TableCategoryIsLive(int id)
-{
-    // The row locked on a server, as ReservationIsLive does.
-    if (StoreOnServer())
-        return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u FOR UPDATE", id);
-    return ReadIntField("SELECT 1 FROM RESOURCES WHERE deleted=0 and id=%u LIMIT 1", id);
-}
+int TableCategoryIsLive(int id) { return IsLive(kTableCategoriesTable, id); }
 
 int SetTableCategoryName(int id, const char* text)
 {
-    if (StoreOnServer())
-        return PgWriteTextField(0, "RESOURCES", "name", id, text);
-    return WriteTextField(0, "UPDATE RESOURCES SET name=? WHERE id=%u", id, text);
+    return WriteText(kTableCategoriesTable, kColumnName, id, text);
 }
 
-int SetTableCapacity(int id)
+int SetTableCapacity(int id, int capacity)
 {
-    if (StoreOnServer())
-        return PgWriteIntField(0, "RESOURCES", "capacity", id, (unsigned)ui.tableCapacity);
-    return RunFormatted(0, id, "UPDATE RESOURCES SET capacity=%u WHERE id=%u", (unsigned)ui.tableCapacity,
-                        (unsigned)id);
+    return WriteNumber(kTableCategoriesTable, kColumnCapacity, id, (unsigned)capacity);
 }
 
-int SetTableNumber(int id)
+int SetTableNumber(int id, int number)
 {
-    if (StoreOnServer())
-        return PgWriteIntField(0, "RESOURCES", "number", id, (unsigned)ui.tableNumber);
-    return RunFormatted(0, id, "UPDATE RESOURCES SET number=%u WHERE id=%u", (unsigned)ui.tableNumber,
-                        (unsigned)id);
+    return WriteNumber(kTableCategoriesTable, kColumnNumber, id, (unsigned)number);
 }
 
-int TouchTableCategory(int id)
-{
-    if (StoreOnServer())
-        return PgTouchRecord(0, "RESOURCES", id);
-    return RunFormatted(0, id, "UPDATE RESOURCES SET modification=DATETIME('NOW') WHERE id=%u",
-                        (unsigned)id);
-}
-
-int DeleteTableCategory(int id)
-{
-    if (StoreOnServer())
-        return PgDeleteRecord(0, "RESOURCES", id);
-    return RunFormatted(0, id, "UPDATE RESOURCES SET deleted=1 WHERE id=%u", (unsigned)id);
-}
-
-int NewTableCategory(void)
-{
-    if (StoreOnServer())
-        return PgNewRecord(0, "RESOURCES");
-    return InsertPlaceholder(0, "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
-                             "values('(NEW)',0,0,DATETIME('NOW'),DATETIME('NOW'),0)");
-}
+int TouchTableCategory(int id) { return Touch(kTableCategoriesTable, id); }
+int DeleteTableCategory(int id) { return MarkDeleted(kTableCategoriesTable, id); }
+int NewTableCategory(void) { return InsertPlaceholder(kTableCategoriesTable); }

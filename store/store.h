@@ -1,6 +1,6 @@
-// The reservation store: the SQLite file beside the program, every statement
-// that reads or writes one field of one record, and the in-memory lists of
-// live records (the caches).
+// The reservation store: the book (a SQLite file, or a database on a server
+// that several desks share), every operation that reads or writes one field
+// of one record, and the in-memory lists of live records (the caches).
 //
 // Conventions: results are integers. Operations give an id, 0 for success or
 // -1 for failure; id enumerations also give -1 when there is no further record.
@@ -8,7 +8,26 @@
 // Records are never removed: deleting sets deleted=1 and every read filters on
 // deleted=0. Texts are stored byte for byte (Windows-1252) as the caller holds
 // them, in 256-byte buffers.
+//
+// The store keeps its own state (Store below, the caches, the write tracker)
+// and knows nothing of the interface above it: every value an operation
+// writes is one of its parameters. Each engine fills one table of operations
+// (store/store_engine.h) behind these functions.
 #pragma once
+
+// Bytes of every text buffer: 255 characters and the terminator.
+enum { kTextCapacity = 256 };
+
+struct sqlite3;
+struct StoreEngine;
+
+// The open book, as the store holds it.
+struct StoreState {
+    const StoreEngine* engine; // the open book's engine; null while none is open
+    sqlite3* db;               // a book in a SQLite file: its connection, else null
+    int seedLanguage;          // 0 English, 1 French: the services a new book is seeded with
+};
+extern StoreState Store;
 
 typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char** columnNames);
 
@@ -17,7 +36,7 @@ typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char*
 // ---------------------------------------------------------------------------
 
 // Opens (creating and seeding when needed) tablora.sql in the program's
-// directory into ui.db. 0 on success, a negative code otherwise.
+// directory. 0 on success, a negative code otherwise.
 int OpenStore(void);
 // The same steps on a file of the caller's choice (tests and tools), from
 // "create the empty file if missing" on. The path goes to the engine unchanged.
@@ -27,13 +46,12 @@ int OpenStoreAt(const char* path);
 // OpenStoreAt as the shared book of several desks; any other name is a SQLite
 // file. 1 when `book` names a server's database.
 int IsServerBook(const char* book);
-// 1 while the open book is on a server (ui.db is then null).
-int StoreOnServer(void);
 // The book's name as messages show it: a URI without its password.
 void ShownBookName(const char* book, char* shown, int size);
-// Closes ui.db if open (the result is ignored) and leaves it null.
+// Closes the book if one is open (the result is ignored): Store.engine and
+// Store.db are null after it.
 void CloseStore(void);
-// Runs one SQL text on ui.db. 0 on success; -1 on failure, with the engine
+// Runs one SQL text on the open book. 0 on success; -1 on failure, with the engine
 // code stored in *engineCode when given. A null callback discards the rows.
 int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
 
@@ -105,9 +123,10 @@ void NoteWriteDone(int reservationTable, int id);
 // (also when a failed commit rolls back), 0 after a commit that stored it.
 void NoteStoreWriteEnded(int rolledBack);
 void ForgetStoreWrites(void);
-// Finalizes the statements that the text reads keep prepared; closing the
-// store calls it first, since a connection with live statements stays open.
-void FinalizeStoreStatements(void);
+// The rows written to the book since it was opened, for the backup taken when
+// the program closes; -1 when no book is open or the open one is not backed
+// up by the program (a server's book).
+long long CountStoreWrites(void);
 
 // ---------------------------------------------------------------------------
 // Record operations
@@ -125,7 +144,6 @@ void FinalizeStoreStatements(void);
 int FirstReservationId(void);
 int NextReservationId(int id);
 int GetReservationService(int id);
-int GetCurrentReservationService(void);          // ui.currentReservationId
 int GetReservationPeople(int id);
 int GetReservationDate(char* buf, int id);       // buf holds 64 bytes
 int GetReservationName(char* buf, int id);       // buf holds 256 bytes; untouched when no live row
@@ -135,10 +153,10 @@ int SetReservationName(int id, const char* text);
 int SetReservationPhone(int id, const char* text);
 int SetReservationComment(int id, const char* text);
 int SetReservationPeople(int id, int people);
-int SetReservationService(int id);               // ui.reservationServiceId
-int SetReservationDate(int id);                  // ui.selYear, selMonth, selDay at 00:00:00
-int TouchReservation(void);                      // ui.currentReservationId
-int DeleteReservation(void);                     // ui.currentReservationId
+int SetReservationService(int id, int serviceId);
+int SetReservationDate(int id, unsigned day, unsigned month, unsigned year); // at 00:00:00
+int TouchReservation(int id);
+int DeleteReservation(int id);
 int NewReservation(void);                        // id of the inserted row, or -1
 // 1 when a live row has the id, 0 when none has (deleted, perhaps at another
 // desk, or never stored), -1 when the statement fails. Inside a write
@@ -160,8 +178,8 @@ int GetTableCapacity(int id);
 int GetTableNumber(int id);
 int GetTableCategoryName(char* buf, int id);
 int SetTableCategoryName(int id, const char* text);
-int SetTableCapacity(int id);                    // ui.tableCapacity
-int SetTableNumber(int id);                      // ui.tableNumber
+int SetTableCapacity(int id, int capacity);
+int SetTableNumber(int id, int number);
 int TouchTableCategory(int id);
 int DeleteTableCategory(int id);
 int NewTableCategory(void);

@@ -1,6 +1,6 @@
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
@@ -52,13 +52,14 @@ void StoreTest::TearDown()
 int StoreTest::OpenFreshStore(int language)
 {
     ui.language = language;
+    Store.seedLanguage = language;
     return OpenStoreAt(path.c_str());
 }
 
 void StoreTest::Sql(const std::string& sql)
 {
     char* err = nullptr;
-    int rc = sqlite3_exec(ui.db, sql.c_str(), nullptr, nullptr, &err);
+    int rc = sqlite3_exec(Store.db, sql.c_str(), nullptr, nullptr, &err);
     EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (err ? err : "");
     sqlite3_free(err);
 }

@@ -26,8 +26,8 @@
 // (also when nothing matches), 1 the store cannot be opened or the copy, the
 // book's copy or the PDF written, 2 a malformed command line.
 #include "app/startup.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_print.h"
@@ -363,6 +363,8 @@ int main(int argc, char** argv)
 
     if (place == kBookPerUser)
         PrepareBookFolder(book);
+    // A new book's services are named in the user's language.
+    Store.seedLanguage = ui.language;
     int opened = place < 0 ? -1 : OpenStoreAt(book);
     if (opened < 0) {
         PrintFailure(kTextCannotConnect, book);

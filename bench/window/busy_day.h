@@ -5,7 +5,7 @@
 
 #include "bench/bench_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 
 // The day the benchmarks' book gives 80 reservations, and the month shown.
 enum { kBusyDay = 14, kBusyMonth = 3, kBusyYear = 2024 };

@@ -83,8 +83,8 @@ protected:
     void HoldTheFile(int storeWaitMs = 50)
     {
         ASSERT_EQ(holder, nullptr);
-        ASSERT_NE(ui.db, nullptr);
-        sqlite3_busy_timeout(ui.db, storeWaitMs);
+        ASSERT_NE(Store.db, nullptr);
+        sqlite3_busy_timeout(Store.db, storeWaitMs);
         ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     }

@@ -1,8 +1,8 @@
 // The two text tables, the language digit and the Windows-1252 conversions.
 #include "tests/test_support.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 
 #include <stdlib.h>

@@ -253,7 +253,7 @@ protected:
             HoldTheFile();
             break;
         case Cause::ReadOnly:
-            ASSERT_EQ(sqlite3_exec(ui.db, "PRAGMA query_only=1", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(Store.db, "PRAGMA query_only=1", nullptr, nullptr, nullptr), SQLITE_OK);
             break;
         case Cause::TurnedDown:
             break; // the triggers came with the file

@@ -9,7 +9,7 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
@@ -223,7 +223,7 @@ TEST_F(BadFileTest, FolderThatCannotBeWrittenRefusesANewStoreAndCreatesNothing)
     std::string place = folder + "/tablora.sql";
     CloseStore();
     int code = RunAsUnprivilegedChild([&] {
-        ui.db = nullptr;
+        Store.db = nullptr;
         return OpenStoreAt(place.c_str()) == -1 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
@@ -240,7 +240,7 @@ TEST_F(BadFileTest, FolderThatCannotBeWrittenKeepsTheStoreReadableAndUnwritten)
     chmod(dir.c_str(), 0555);
     std::string before = ReadFileBytes(path);
     int code = RunAsUnprivilegedChild([&] {
-        ui.db = nullptr;
+        Store.db = nullptr;
         if (OpenStoreAt(path.c_str()) != 0)
             return 1;
         char name[kTextCapacity] = "";

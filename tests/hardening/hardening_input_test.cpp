@@ -9,7 +9,7 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
@@ -105,8 +105,8 @@ protected:
         EXPECT_EQ(SetReservationComment(id, comment.c_str()), 0);
         EXPECT_EQ(SetReservationPeople(id, people), 0);
         ui.reservationServiceId = service;
-        EXPECT_EQ(SetReservationService(id), 0);
-        EXPECT_EQ(SetReservationDate(id), 0);
+        EXPECT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
+        EXPECT_EQ(SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear), 0);
         return id;
     }
 

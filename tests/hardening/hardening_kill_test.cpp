@@ -25,7 +25,7 @@
 #include "tests/test_support.h"
 
 #include "app/main_window.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
 
@@ -232,7 +232,7 @@ private:
         int id = -1;
         std::string sql = "SELECT id FROM RESERVATIONS WHERE name='" + FieldsOf(key).name + "'";
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(ui.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(Store.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             id = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);

@@ -6,8 +6,8 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

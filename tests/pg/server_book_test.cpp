@@ -4,10 +4,11 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "store/store_engine.h"
 
 #include <string>
 
@@ -17,7 +18,7 @@ TEST_F(StoreTest, AServerThatCannotBeReachedShowsItsUriWithoutThePassword)
     EXPECT_EQ(StartDataAt(uri.c_str()), 0);
     EXPECT_EQ(PlatformLastBoxText(), kTextCannotConnect);
     EXPECT_STREQ(PlatformLastBoxPath(), "postgresql://desk@/book?host=/nonexistent-folder&connect_timeout=2");
-    EXPECT_FALSE(StoreOnServer());
+    EXPECT_FALSE((Store.engine == &ServerEngine));
 }
 
 TEST_F(StoreTest, StartingOnAServerBookOpensItAndLoadsTheCaches)
@@ -26,13 +27,13 @@ TEST_F(StoreTest, StartingOnAServerBookOpensItAndLoadsTheCaches)
     ASSERT_FALSE(uri.empty());
     ui.language = 1;
     ASSERT_EQ(StartDataAt(uri.c_str()), 1);
-    EXPECT_TRUE(StoreOnServer());
+    EXPECT_TRUE((Store.engine == &ServerEngine));
     EXPECT_EQ(PlatformLastBoxText(), 0);
     EXPECT_EQ(LoadServiceCache(), 1);
     char name[kTextCapacity] = "";
     EXPECT_EQ(GetServiceName(name, 3), 0);
     EXPECT_STREQ(name, "19H");
     ShutDown();
-    EXPECT_FALSE(StoreOnServer());
+    EXPECT_FALSE((Store.engine == &ServerEngine));
     DropTestDatabase(uri);
 }

@@ -8,9 +8,9 @@
 #include "tests/pg/pg_server.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
-#include "store/pg_engine.h"
+#include "store/pg/pg_engine.h"
 #include "store/store.h"
 
 #include <libpq-fe.h>
@@ -72,8 +72,8 @@ TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain
     ui.reservationServiceId = 1;
     ASSERT_EQ(BeginStoreWrite(), 0);
     int id = NewReservation();
-    ASSERT_EQ(SetReservationService(id), 0);
-    ASSERT_EQ(SetReservationDate(id), 0);
+    ASSERT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
+    ASSERT_EQ(SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear), 0);
     ASSERT_EQ(CommitStoreWrite(), 0);
     ASSERT_EQ(SaveReservation(id, "before", 4), 0);
     FreeReservationCache();

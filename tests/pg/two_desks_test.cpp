@@ -17,8 +17,8 @@
 
 #include "app/clicks.h"
 #include "app/main_window.h"
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "store/store.h"

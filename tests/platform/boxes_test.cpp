@@ -4,8 +4,8 @@
 // installed, from the program's own "Oui" / "Non" when they are not.
 #include "tests/test_support.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // message boxes, and drawing on the back buffer checked pixel by pixel.
 #include "tests/test_support.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
 #include "screens/widgets.h"

@@ -8,7 +8,7 @@
 #include "tests/test_support.h"
 
 #include "app/main_window.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

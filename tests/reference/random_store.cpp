@@ -3,7 +3,7 @@
 // with every compiler and library.
 #include "tests/reference/random_store.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "seating/calendar.h"
 
 #include <sqlite3.h>
@@ -31,7 +31,7 @@ static int RandomBelow(unsigned* state, int limit)
 static int Exec(const char* sql)
 {
     char* message = nullptr;
-    int rc = sqlite3_exec(ui.db, sql, nullptr, nullptr, &message);
+    int rc = sqlite3_exec(Store.db, sql, nullptr, nullptr, &message);
     sqlite3_free(message);
     return rc == SQLITE_OK ? 0 : -1;
 }
@@ -40,7 +40,7 @@ static int CountRows(const char* sql)
 {
     int count = -1;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(ui.db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(Store.db, sql, -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         count = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
@@ -124,7 +124,7 @@ static int InsertReservation(sqlite3_stmt* insert, unsigned* random, int service
 
 int FillRandomStore(const RandomStoreShape* shape)
 {
-    if (ui.db == nullptr || shape == nullptr)
+    if (Store.db == nullptr || shape == nullptr)
         return -1;
     unsigned random = shape->seed ? shape->seed : 1u;
     if (Exec("BEGIN") != 0)
@@ -138,7 +138,7 @@ int FillRandomStore(const RandomStoreShape* shape)
     int serviceRows = CountRows("SELECT count(*) FROM SERVICES");
     sqlite3_stmt* insert = nullptr;
     if (!failed &&
-        sqlite3_prepare_v2(ui.db,
+        sqlite3_prepare_v2(Store.db,
                            "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,"
                            "modification,deleted) values(?1,?2,'0600000000','',?3,?4,DATETIME('NOW'),"
                            "DATETIME('NOW'),?5)",

@@ -22,7 +22,7 @@ struct RandomStoreShape {
     int busyDay, busyMonth, busyYear, busyCount;
 };
 
-// Fills the open store (ui.db, a new file as OpenStoreAt makes it) in one
+// Fills the open store (Store.db, a new file as OpenStoreAt makes it) in one
 // transaction. 0, or -1 when a statement fails.
 int FillRandomStore(const RandomStoreShape* shape);
 

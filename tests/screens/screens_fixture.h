@@ -6,7 +6,7 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"

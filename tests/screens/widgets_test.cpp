@@ -3,8 +3,8 @@
 // buttons.
 #include "tests/test_support.h"
 
-#include "app/texts.h"
-#include "app/ui_state.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 

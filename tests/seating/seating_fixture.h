@@ -3,7 +3,7 @@
 // categories and reservations with plain SQL.
 #pragma once
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "seating/seating.h"
 #include "store/store.h"
 #include "tests/test_support.h"
@@ -67,7 +67,7 @@ protected:
             SqlText(name) + "," + std::to_string(people) + "," + SqlText(phone) + "," + SqlText(comment) + "," +
             std::to_string(serviceId) + ",'" + date + " 00:00:00',DATETIME('NOW'),DATETIME('NOW'),0)");
         FreeReservationCache();
-        return (int)sqlite3_last_insert_rowid(ui.db);
+        return (int)sqlite3_last_insert_rowid(Store.db);
     }
 
     // Seats a day asking for every output.

@@ -7,7 +7,7 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/backup.h"
 #include "store/store.h"
 

@@ -8,7 +8,7 @@
 #include "tests/reference/reference_caches.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
@@ -427,18 +427,18 @@ TEST_F(CachesReferenceTest, CacheReloadedAfterTheStoresOwnWritesEqualsAFreshLoad
             case 1:
                 SetReservationName(id, "step");
                 SetReservationPeople(id, next(12));
-                SetReservationService(id);
-                SetReservationDate(id);
+                SetReservationService(id, ui.reservationServiceId);
+                SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
                 break;
             case 2:
                 ui.currentReservationId = id;
-                DeleteReservation();
-                TouchReservation();
+                DeleteReservation(ui.currentReservationId);
+                TouchReservation(ui.currentReservationId);
                 break;
             default:
                 // Writes to the other tables come between, as the settings do.
                 ui.tableNumber = 1 + next(5);
-                SetTableNumber(1);
+                SetTableNumber(1, ui.tableNumber);
                 SetServiceName(2, "renamed");
                 break;
             }

@@ -4,7 +4,7 @@
 // end in a cache equal to the file.
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/caches_internal.h"
 #include "store/store.h"
 
@@ -179,7 +179,7 @@ TEST_P(TriggerTest, AWriteOfATriggerIsSeenByTheNextLoad)
         ASSERT_EQ(ExecStatement(sql.c_str(), nullptr, nullptr, nullptr), 0);
     }
     ASSERT_EQ(SetReservationName(1, "x"), 0);
-    ASSERT_EQ(sqlite3_changes(ui.db), 0); // the addressed row was left alone
+    ASSERT_EQ(sqlite3_changes(Store.db), 0); // the addressed row was left alone
     FreeReservationCache();
     ASSERT_NE(FirstReservationOn(1, 1, 1, 2000), -3);
     EXPECT_EQ(CachedPeople(2), 42);

@@ -3,7 +3,7 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <string>
@@ -71,7 +71,7 @@ TEST_F(StoreTest, TableCategoryCacheReflectsAWriteOnlyOnceDropped)
     ASSERT_EQ(LoadTableCategoryCache(), 1);
     ASSERT_EQ(DeleteTableCategory(1), 0);
     ui.tableCapacity = 6;
-    ASSERT_EQ(SetTableCapacity(3), 0);
+    ASSERT_EQ(SetTableCapacity(3, ui.tableCapacity), 0);
     EXPECT_EQ(LoadTableCategoryCache(), 1);
     EXPECT_EQ(TableCategoryCache.count, 3);
 
@@ -149,13 +149,13 @@ protected:
         ASSERT_GE(id, 0);
         ASSERT_EQ(SetReservationPeople(id, covers), 0);
         ui.reservationServiceId = service;
-        ASSERT_EQ(SetReservationService(id), 0);
+        ASSERT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
         Sql(std::string("UPDATE RESERVATIONS SET date='") + date + "' WHERE id=" + std::to_string(id));
     }
     static void Sql(const std::string& sql)
     {
         char* err = nullptr;
-        ASSERT_EQ(sqlite3_exec(ui.db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_exec(Store.db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql;
         sqlite3_free(err);
     }
 };
@@ -240,11 +240,11 @@ TEST_F(ReservationCacheTest, AddedReservationIsFoundOnceTheCacheIsDropped)
     ASSERT_EQ(id, 11);
     SetReservationPeople(id, 7);
     ui.reservationServiceId = 2;
-    SetReservationService(id);
+    SetReservationService(id, ui.reservationServiceId);
     ui.selDay = 5;
     ui.selMonth = 3;
     ui.selYear = 2024;
-    SetReservationDate(id);
+    SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
     EXPECT_EQ(ReservationsOn(2, 5, 3, 2024), (std::vector<int>{4}));
 
     FreeReservationCache();
@@ -256,11 +256,11 @@ TEST_F(ReservationCacheTest, AddedReservationIsFoundOnceTheCacheIsDropped)
 TEST_F(ReservationCacheTest, MovedAndDeletedReservationsFollowAfterTheDrop)
 {
     ui.currentReservationId = 3;
-    ASSERT_EQ(DeleteReservation(), 0);
+    ASSERT_EQ(DeleteReservation(ui.currentReservationId), 0);
     ui.selDay = 15;
     ui.selMonth = 3;
     ui.selYear = 2024;
-    ASSERT_EQ(SetReservationDate(8), 0);
+    ASSERT_EQ(SetReservationDate(8, ui.selDay, ui.selMonth, ui.selYear), 0);
     FreeReservationCache();
     EXPECT_EQ(ReservationsOn(1, 5, 3, 2024), (std::vector<int>{}));
     EXPECT_EQ(ReservationsOn(1, 15, 3, 2024), (std::vector<int>{8, 9}));

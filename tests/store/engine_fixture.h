@@ -7,7 +7,7 @@
 #include "tests/pg/pg_server.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <string>
@@ -27,6 +27,7 @@ protected:
     int OpenBook(int language = 0)
     {
         ui.language = language;
+        Store.seedLanguage = language;
         if (GetParam() == kSqliteBook)
             return OpenStoreAt(path.c_str());
         if (uri.empty())

@@ -3,7 +3,7 @@
 // results around today, and the index read from a real store file.
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/find.h"
 #include "store/store.h"
 
@@ -161,7 +161,7 @@ protected:
                  "values('%s',2,'%s','',%d,'%04u-%02u-%02u 00:00:00',DATETIME('NOW'),DATETIME('NOW'),%d)",
                  name, phone, service, year, month, day, deleted);
         Sql(sql);
-        return (int)sqlite3_last_insert_rowid(ui.db);
+        return (int)sqlite3_last_insert_rowid(Store.db);
     }
 
     std::vector<int> Found(const char* typed, int todayKey)

@@ -7,7 +7,7 @@
 #include "tests/store/engine_fixture.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <string>
@@ -26,7 +26,7 @@ struct LivenessKind {
 int DeleteCurrentReservation(int id)
 {
     ui.currentReservationId = id;
-    return DeleteReservation();
+    return DeleteReservation(ui.currentReservationId);
 }
 
 const LivenessKind kKinds[] = {

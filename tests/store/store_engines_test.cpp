@@ -6,11 +6,12 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "store/find.h"
-#include "store/pg_engine.h"
+#include "store/pg/pg_engine.h"
 #include "store/store.h"
+#include "store/store_engine.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -27,7 +28,7 @@
 TEST_P(EngineTest, NewBookHoldsTheSeedRows)
 {
     ASSERT_EQ(OpenBook(0), 0);
-    EXPECT_EQ(StoreOnServer(), GetParam() == kServerBook);
+    EXPECT_EQ((Store.engine == &ServerEngine), GetParam() == kServerBook);
     struct Row { int id; const char* name; int people; const char* phone; const char* comment; };
     const Row rows[] = {{1, "marivel", 2, "0612345678", "my father"}, {2, "dadi razav", 5, "0102030405", "dangerous"}};
     EXPECT_EQ(FirstReservationId(), 1);
@@ -120,25 +121,25 @@ TEST_P(EngineTest, RecordsAreCreatedWrittenReadAndDeleted)
     ASSERT_EQ(SetReservationName(id, "l'ami 100%"), 0);
     ASSERT_EQ(SetReservationPeople(id, 7), 0);
     ui.reservationServiceId = 3;
-    ASSERT_EQ(SetReservationService(id), 0);
+    ASSERT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
     ui.selYear = 2024;
     ui.selMonth = 3;
     ui.selDay = 5;
-    ASSERT_EQ(SetReservationDate(id), 0);
+    ASSERT_EQ(SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear), 0);
     ui.currentReservationId = id;
-    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(TouchReservation(ui.currentReservationId), 0);
     EXPECT_EQ(GetReservationName(name, id), 0);
     EXPECT_STREQ(name, "l'ami 100%");
     EXPECT_EQ(GetReservationPeople(id), 7);
     EXPECT_EQ(GetReservationService(id), 3);
-    EXPECT_EQ(GetCurrentReservationService(), 3);
+    EXPECT_EQ(GetReservationService(ui.currentReservationId), 3);
     char date[kDateTextSize] = "";
     EXPECT_EQ(GetReservationDate(date, id), 0);
     EXPECT_STREQ(date, "2024-03-05 00:00:00");
     EXPECT_EQ(Int("SELECT length(modification) FROM RESERVATIONS WHERE id=3"), 19);
 
     // Deleted: skipped by the enumerations, its reads leave the buffer.
-    ASSERT_EQ(DeleteReservation(), 0);
+    ASSERT_EQ(DeleteReservation(ui.currentReservationId), 0);
     EXPECT_EQ(NextReservationId(2), -1);
     strcpy(name, "untouched");
     EXPECT_EQ(GetReservationName(name, id), 0);
@@ -159,8 +160,8 @@ TEST_P(EngineTest, RecordsAreCreatedWrittenReadAndDeleted)
     EXPECT_EQ(category, 4);
     ui.tableCapacity = 6;
     ui.tableNumber = 2;
-    ASSERT_EQ(SetTableCapacity(category), 0);
-    ASSERT_EQ(SetTableNumber(category), 0);
+    ASSERT_EQ(SetTableCapacity(category, ui.tableCapacity), 0);
+    ASSERT_EQ(SetTableNumber(category, ui.tableNumber), 0);
     ASSERT_EQ(TouchTableCategory(category), 0);
     EXPECT_EQ(GetTableCapacity(category), 6);
     EXPECT_EQ(GetTableNumber(category), 2);
@@ -272,13 +273,13 @@ TEST_P(EngineTest, CachesLoadTheLiveRecords)
         ASSERT_GT(id, 0);
         ui.reservationServiceId = m.service;
         ui.selDay = m.day;
-        ASSERT_EQ(SetReservationService(id), 0);
-        ASSERT_EQ(SetReservationDate(id), 0);
+        ASSERT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
+        ASSERT_EQ(SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear), 0);
         ASSERT_EQ(SetReservationPeople(id, m.people), 0);
         ids.push_back(id);
     }
     ui.currentReservationId = ids[4];
-    ASSERT_EQ(DeleteReservation(), 0);
+    ASSERT_EQ(DeleteReservation(ui.currentReservationId), 0);
     ASSERT_EQ(SetReservationName(ids[3], "x"), 0);
     int damaged = NewReservation();
     Int("SELECT 1"); // the statement runner works between writes
@@ -301,7 +302,7 @@ TEST_P(EngineTest, CachesLoadTheLiveRecords)
     // A write and a drop: the next load sees it.
     ASSERT_EQ(SetReservationPeople(ids[0], 8), 0);
     ui.selDay = 6;
-    ASSERT_EQ(SetReservationDate(ids[0]), 0);
+    ASSERT_EQ(SetReservationDate(ids[0], ui.selDay, ui.selMonth, ui.selYear), 0);
     FreeReservationCache();
     EXPECT_EQ(FirstReservationOn(1, 5, 3, 2024), ids[2]);
     EXPECT_EQ(FirstReservationOn(1, 6, 3, 2024), ids[0]);
@@ -391,7 +392,7 @@ TEST_P(ServerBookTest, AnUnreachableServerIsRefused)
 {
     std::string bad = "postgresql://tablora:secret@/nobook?host=/nonexistent-folder&connect_timeout=2";
     EXPECT_EQ(OpenStoreAt(bad.c_str()), -1);
-    EXPECT_FALSE(StoreOnServer());
+    EXPECT_FALSE((Store.engine == &ServerEngine));
     EXPECT_EQ(FirstReservationId(), -1);
 }
 
@@ -526,8 +527,8 @@ static std::vector<int> MakeDay(int count, int people)
         EXPECT_EQ(SetReservationPhone(id, ("06 " + n).c_str()), 0);
         EXPECT_EQ(SetReservationComment(id, ("note " + n).c_str()), 0);
         EXPECT_EQ(SetReservationPeople(id, people), 0);
-        EXPECT_EQ(SetReservationService(id), 0);
-        EXPECT_EQ(SetReservationDate(id), 0);
+        EXPECT_EQ(SetReservationService(id, ui.reservationServiceId), 0);
+        EXPECT_EQ(SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear), 0);
         ids.push_back(id);
     }
     EXPECT_EQ(CommitStoreWrite(), 0);
@@ -630,8 +631,8 @@ TEST_P(EngineTest, TheTextsOfADayOf80ReservationsCostAFewStatements)
     int added = NewReservation();
     ASSERT_EQ(SetReservationName(added, "walk-in"), 0);
     ASSERT_EQ(SetReservationPeople(added, 3), 0);
-    ASSERT_EQ(SetReservationService(added), 0);
-    ASSERT_EQ(SetReservationDate(added), 0);
+    ASSERT_EQ(SetReservationService(added, ui.reservationServiceId), 0);
+    ASSERT_EQ(SetReservationDate(added, ui.selDay, ui.selMonth, ui.selYear), 0);
     ASSERT_EQ(CommitStoreWrite(), 0);
     FreeReservationCache();
     before = PgStatementsSent();
@@ -674,7 +675,7 @@ TEST_P(EngineTest, ARefreshKeepsTheCachesWhileTheBookCannotBeRead)
     // server's connection gone.
     sqlite3* locker = nullptr;
     if (GetParam() == kSqliteBook) {
-        sqlite3_busy_timeout(ui.db, 0);
+        sqlite3_busy_timeout(Store.db, 0);
         ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     } else {
@@ -757,9 +758,9 @@ static void ChangeATableCategoryAndAReservation(void)
 {
     ASSERT_EQ(BeginStoreWrite(), 0);
     ui.tableCapacity = 3;
-    ASSERT_EQ(SetTableCapacity(1), 0);
+    ASSERT_EQ(SetTableCapacity(1, ui.tableCapacity), 0);
     ui.currentReservationId = 2;
-    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(TouchReservation(ui.currentReservationId), 0);
     ASSERT_EQ(CommitStoreWrite(), 0);
 }
 

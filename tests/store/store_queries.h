@@ -2,7 +2,7 @@
 // read what the file holds without going through the operations under test.
 #pragma once
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ inline std::string QueryText(const std::string& sql)
 {
     std::string result = "<none>";
     sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(ui.db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_prepare_v2(Store.db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
     if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(statement, 0);
         int length = sqlite3_column_bytes(statement, 0);

@@ -4,7 +4,7 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <fstream>
@@ -93,7 +93,7 @@ TEST_F(StoreTest, CompleteFileIsNotWrittenToEvenWithEmptyOrDeletedTables)
     ASSERT_FALSE(before.empty());
 
     ASSERT_EQ(OpenFreshStore(1), 0);
-    EXPECT_EQ(sqlite3_total_changes(ui.db), 0);
+    EXPECT_EQ(sqlite3_total_changes(Store.db), 0);
     EXPECT_EQ(QueryInt("SELECT count(*) FROM RESOURCES"), 0);
     EXPECT_EQ(QueryInt("SELECT count(*) FROM SERVICES WHERE deleted=0"), 0);
     CloseStore();
@@ -158,7 +158,7 @@ TEST_F(StoreTest, ReadOnlyFolderGivesMinusOne)
     CloseStore();
     auto openAt = [](const std::string& where) {
         return RunAsUnprivilegedChild([&] {
-            ui.db = nullptr;
+            Store.db = nullptr;
             return OpenStoreAt(where.c_str()) == -1 ? 1 : 0;
         });
     };
@@ -172,12 +172,12 @@ TEST_F(StoreTest, ReadOnlyFolderGivesMinusOne)
 TEST_F(StoreTest, ClosingANeverOpenedStoreDoesNothing)
 {
     CloseStore();
-    EXPECT_EQ(ui.db, nullptr);
+    EXPECT_EQ(Store.db, nullptr);
     ASSERT_EQ(OpenFreshStore(0), 0);
     CloseStore();
-    EXPECT_EQ(ui.db, nullptr);
+    EXPECT_EQ(Store.db, nullptr);
     CloseStore();
-    EXPECT_EQ(ui.db, nullptr);
+    EXPECT_EQ(Store.db, nullptr);
 }
 
 // ===========================================================================
@@ -339,8 +339,8 @@ TEST_F(StoreTest, DeletedRecordsAreSkippedAndTheirReadsLeaveTheBuffer)
 {
     ASSERT_EQ(OpenFreshStore(0), 0);
     ui.currentReservationId = 1;
-    ASSERT_EQ(DeleteReservation(), 0);
-    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(DeleteReservation(ui.currentReservationId), 0);
+    ASSERT_EQ(TouchReservation(ui.currentReservationId), 0);
     ASSERT_EQ(DeleteService(1), 0);
     ASSERT_EQ(TouchService(1), 0);
     ASSERT_EQ(DeleteTableCategory(2), 0);
@@ -373,16 +373,16 @@ TEST_F(StoreTest, IntegerFieldsAreWrittenAndRead)
 
     ASSERT_EQ(SetReservationPeople(2, 99), 0);
     ui.reservationServiceId = 4;
-    ASSERT_EQ(SetReservationService(2), 0);
+    ASSERT_EQ(SetReservationService(2, ui.reservationServiceId), 0);
     ui.tableCapacity = 6;
     ui.tableNumber = 11;
-    ASSERT_EQ(SetTableCapacity(1), 0);
-    ASSERT_EQ(SetTableNumber(1), 0);
+    ASSERT_EQ(SetTableCapacity(1, ui.tableCapacity), 0);
+    ASSERT_EQ(SetTableNumber(1, ui.tableNumber), 0);
 
     EXPECT_EQ(GetReservationPeople(2), 99);
     EXPECT_EQ(GetReservationService(2), 4);
     ui.currentReservationId = 2;
-    EXPECT_EQ(GetCurrentReservationService(), 4);
+    EXPECT_EQ(GetReservationService(ui.currentReservationId), 4);
     EXPECT_EQ(GetTableCapacity(1), 6);
     EXPECT_EQ(GetTableNumber(1), 11);
     // Only the row addressed changed.
@@ -398,7 +398,7 @@ TEST_F(StoreTest, SetReservationDateStoresTheSelectedDayAtMidnight)
     ui.selDay = 5;
     ui.selMonth = 3;
     ui.selYear = 2024;
-    ASSERT_EQ(SetReservationDate(2), 0);
+    ASSERT_EQ(SetReservationDate(2, ui.selDay, ui.selMonth, ui.selYear), 0);
     char date[kDateTextSize] = "";
     EXPECT_EQ(GetReservationDate(date, 2), 0);
     EXPECT_STREQ(date, "2024-03-05 00:00:00");
@@ -413,7 +413,7 @@ TEST_F(StoreTest, TouchSetsTheModificationTimeOfThatRowOnly)
     Sql("UPDATE SERVICES SET modification='old'");
     Sql("UPDATE RESOURCES SET modification='old'");
     ui.currentReservationId = 2;
-    ASSERT_EQ(TouchReservation(), 0);
+    ASSERT_EQ(TouchReservation(ui.currentReservationId), 0);
     ASSERT_EQ(TouchService(3), 0);
     ASSERT_EQ(TouchTableCategory(1), 0);
     EXPECT_EQ(QueryInt("SELECT length(modification) FROM RESERVATIONS WHERE id=2"), 19);

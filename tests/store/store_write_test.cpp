@@ -7,7 +7,7 @@
 #include "tests/store/sync_counter.h"
 #include "tests/test_support.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "store/store.h"
 
 #include <sqlite3.h>
@@ -38,11 +38,11 @@ protected:
         SetReservationComment(id, comment);
         SetReservationPeople(id, 4);
         ui.reservationServiceId = 2;
-        SetReservationService(id);
+        SetReservationService(id, ui.reservationServiceId);
         ui.selYear = 2024;
         ui.selMonth = 3;
         ui.selDay = 5;
-        SetReservationDate(id);
+        SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
         return id;
     }
 
@@ -96,7 +96,7 @@ TEST_F(StoreWriteTest, AFailingWriteLeavesAModifiedRecordAsItWas)
     SetReservationComment(1, "refused");
     SetReservationPeople(1, 9);
     ui.currentReservationId = 1;
-    TouchReservation();
+    TouchReservation(ui.currentReservationId);
     EXPECT_EQ(CommitStoreWrite(), -1);
     EXPECT_EQ(QueryText("SELECT name FROM RESERVATIONS WHERE id=1"), "marivel");
     EXPECT_EQ(QueryText("SELECT phone FROM RESERVATIONS WHERE id=1"), "0612345678");
@@ -120,16 +120,16 @@ TEST_F(StoreWriteTest, FailedWritesOfEveryKindRollTheTransactionBack)
     ASSERT_EQ(BeginStoreWrite(), 0);
     SetTableCategoryName(1, "pair");
     ui.tableCapacity = 3;
-    SetTableCapacity(1);
+    SetTableCapacity(1, ui.tableCapacity);
     ui.tableNumber = 9;
-    SetTableNumber(1);
+    SetTableNumber(1, ui.tableNumber);
     EXPECT_EQ(CommitStoreWrite(), -1);
     EXPECT_EQ(QueryText("SELECT name||','||capacity||','||number FROM RESOURCES WHERE id=1"), "duo,2,5");
 
     ASSERT_EQ(BeginStoreWrite(), 0);
     ui.currentReservationId = 2;
-    DeleteReservation();
-    TouchReservation();
+    DeleteReservation(ui.currentReservationId);
+    TouchReservation(ui.currentReservationId);
     EXPECT_EQ(CommitStoreWrite(), -1);
     EXPECT_EQ(QueryText("SELECT deleted FROM RESERVATIONS WHERE id=2"), "0");
 }

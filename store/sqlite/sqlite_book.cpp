@@ -1,18 +1,17 @@
-// The database file beside the program: where it is, how it is opened, the
-// three tables a new file receives with their first rows, and the two row
-// readers through which every statement hands its rows back.
+// A book in a SQLite file: how it is opened, the three tables a new file
+// receives with their first rows, statements, write transactions and the
+// data version that tells another program's commits; and the table of
+// operations that makes it the store's SQLite engine.
 //
 // Each table is probed by itself: a missing table is created and seeded, a
 // table that exists is never touched, even when it is empty. The opening
 // writes in one transaction, so a refused start-up leaves the file as it was.
 // Engine messages are released at once and never shown; the caller only sees
 // a result code.
-#include "store/book_tables.h"
-#include "store/store.h"
-#include "store/pg_engine.h"
+#include "store/sqlite/sqlite_engine.h"
 
-#include "app/ui_state.h"
-#include "platform/platform.h"
+#include "store/book_tables.h"
+#include "store/caches_internal.h"
 
 #include <sqlite3.h>
 #include <stdio.h>
@@ -29,9 +28,6 @@ enum { kEngineMissingTable = SQLITE_ERROR };
 // fails: long enough for a backup tool's copy or another program's save,
 // short enough that the front desk is not left waiting on a file held for good.
 enum { kBusyTimeoutMs = 3000 };
-
-// Room for the program's directory (511 characters at most) and the file name.
-enum { kStorePathCapacity = 1024 };
 
 // ---------------------------------------------------------------------------
 // Statement texts of a new file
@@ -77,7 +73,7 @@ static const char* const kSeedServices[2][4] = {
 };
 
 // ---------------------------------------------------------------------------
-// Statements and row readers
+// Statements and write transactions
 // ---------------------------------------------------------------------------
 
 static int DiscardRow(void*, int, char**, char**)
@@ -85,17 +81,15 @@ static int DiscardRow(void*, int, char**, char**)
     return 0;
 }
 
-int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
+int SqliteExec(const char* sql, RowCallback callback, void* arg, int* engineCode)
 {
-    if (StoreOnServer())
-        return PgExecStatement(sql, callback, arg, engineCode);
-    if (ui.db == nullptr || sql == nullptr) {
+    if (Store.db == nullptr || sql == nullptr) {
         if (engineCode)
             *engineCode = SQLITE_MISUSE;
         return -1;
     }
     char* message = nullptr;
-    int rc = sqlite3_exec(ui.db, sql, callback ? callback : DiscardRow, arg, &message);
+    int rc = sqlite3_exec(Store.db, sql, callback ? callback : DiscardRow, arg, &message);
     // The engine may leave a message even on success; it is never shown.
     sqlite3_free(message);
     if (rc == SQLITE_OK)
@@ -105,148 +99,48 @@ int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineC
     return -1;
 }
 
-int ParseDecimal(const char* text)
+static int InsideTransaction(void)
 {
-    if (text == nullptr)
-        return 0;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
-           *text == '\f')
-        text++;
-    int negative = 0;
-    if (*text == '-' || *text == '+') {
-        negative = (*text == '-');
-        text++;
-    }
-    // Clamped rather than wrapped: a stored number never exceeds an int, but a
-    // damaged file must not make the conversion overflow.
-    long long value = 0;
-    while (*text >= '0' && *text <= '9') {
-        if (value < 2147483648LL)
-            value = value * 10 + (*text - '0');
-        text++;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        value = 2147483647LL;
-    if (value < -2147483647LL - 1)
-        value = -2147483647LL - 1;
-    return (int)value;
+    return Store.db != nullptr && !sqlite3_get_autocommit(Store.db);
 }
 
-int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char**)
+// BEGIN IMMEDIATE reserves the file for writing before the first write.
+static int BeginWrite(void)
 {
-    if (arg == nullptr || columnCount < 1)
-        return 0;
-    *(int*)arg = ParseDecimal(columnTexts[0]);
-    return 0;
+    return SqliteExec("BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
 }
 
-int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char**)
+static int CommitWrite(void)
 {
-    TextSink* sink = (TextSink*)arg;
-    if (sink == nullptr || sink->buf == nullptr || sink->size < 1 || columnCount < 1)
-        return 0;
-    const char* text = columnTexts[0] ? columnTexts[0] : "";
-    size_t length = strlen(text);
-    if (length > (size_t)(sink->size - 1))
-        length = (size_t)(sink->size - 1);
-    memcpy(sink->buf, text, length);
-    sink->buf[length] = '\0';
-    return 0;
+    return SqliteExec("COMMIT", nullptr, nullptr, nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Write transactions
-// ---------------------------------------------------------------------------
-
-static int storeWriteOpen;   // 1 between a successful BeginStoreWrite and its end
-static int storeWriteFailed; // 1 once a write of the open transaction failed
-
-int BeginStoreWrite(void)
+static void RollbackWrite(void)
 {
-    if ((ui.db == nullptr && !StoreOnServer()) || storeWriteOpen)
-        return -1;
-    if (StoreOnServer() && PgFollowLocalTime() != 0)
-        return -1;
-    if (ExecStatement(StoreOnServer() ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != 0)
-        return -1;
-    if (StoreOnServer())
-        PgForgetChanges();
-    storeWriteOpen = 1;
-    storeWriteFailed = 0;
-    return 0;
-}
-
-void RollbackStoreWrite(void)
-{
-    if (!storeWriteOpen)
-        return;
-    storeWriteOpen = 0;
-    storeWriteFailed = 0;
     // The engine may have rolled back by itself already (a full disk, an I/O
     // error); then there is nothing left to undo.
-    if ((ui.db != nullptr && !sqlite3_get_autocommit(ui.db)) || PgInsideTransaction())
-        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
-    // The reservation cache may hold rows that no longer exist, and so may
-    // the texts a server's book keeps for the paint; the others hear nothing.
-    NoteStoreWriteEnded(1);
-    if (StoreOnServer()) {
-        PgForgetChanges();
-        PgForgetAllTexts();
-    }
-}
-
-int CommitStoreWrite(void)
-{
-    if (!storeWriteOpen)
-        return -1;
-    if (storeWriteFailed) {
-        RollbackStoreWrite();
-        return -1;
-    }
-    // The other desks on a server hear what the commit wrote (the
-    // notification is sent only if it lands).
-    if (StoreOnServer() && PgSendChanges() != 0) {
-        RollbackStoreWrite();
-        return -1;
-    }
-    if (ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0) {
-        // A commit that could not finish (a reader holding the file) leaves
-        // the transaction open: give it up rather than leave it pending.
-        RollbackStoreWrite();
-        return -1;
-    }
-    storeWriteOpen = 0;
-    NoteStoreWriteEnded(0);
-    return 0;
+    if (InsideTransaction())
+        SqliteExec("ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 static int lastDataVersion = -1; // the file's data version at the last look, -1 before it
 
-int BookChangedElsewhere(void)
+// Another connection's commit changes the file's data version.
+static int ChangedElsewhere(void)
 {
-    if (StoreOnServer())
-        return PgBookChangedElsewhere();
-    if (ui.db == nullptr)
+    if (Store.db == nullptr)
         return -1;
     int version = -1;
-    if (ExecStatement("PRAGMA data_version", ReadIntColumn, &version, nullptr) != 0)
+    if (SqliteExec("PRAGMA data_version", ReadIntColumn, &version, nullptr) != 0)
         return -1;
     int changed = lastDataVersion >= 0 && version != lastDataVersion;
     lastDataVersion = version;
     return changed;
 }
 
-int StoreWriteOpen(void)
+static long long CountWrites(void)
 {
-    return storeWriteOpen;
-}
-
-void NoteFailedStoreWrite(void)
-{
-    if (storeWriteOpen)
-        storeWriteFailed = 1;
+    return Store.db ? (long long)sqlite3_total_changes64(Store.db) : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +155,7 @@ void NoteFailedStoreWrite(void)
 static int ProbeTable(const char* probe)
 {
     int code = SQLITE_OK;
-    if (ExecStatement(probe, nullptr, nullptr, &code) == 0)
+    if (SqliteExec(probe, nullptr, nullptr, &code) == 0)
         return 0;
     return code == kEngineMissingTable ? 1 : -1;
 }
@@ -274,7 +168,7 @@ static int FileIsSound(void)
 {
     char verdict[64] = "";
     TextSink sink = {verdict, (int)sizeof verdict};
-    if (ExecStatement("PRAGMA quick_check", CopyTextColumn, &sink, nullptr) != 0)
+    if (SqliteExec("PRAGMA quick_check", CopyTextColumn, &sink, nullptr) != 0)
         return 0;
     return strcmp(verdict, "ok") == 0;
 }
@@ -291,11 +185,11 @@ static int ProbeAndSeedTables(void)
         if (!FileIsSound())
             return -2;
         checked = 1;
-        if (ExecStatement(kCreateReservations, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kCreateReservations, nullptr, nullptr, nullptr) != 0)
             return -3;
-        if (ExecStatement(kSeedReservation1, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kSeedReservation1, nullptr, nullptr, nullptr) != 0)
             return -100;
-        if (ExecStatement(kSeedReservation2, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kSeedReservation2, nullptr, nullptr, nullptr) != 0)
             return -101;
     }
 
@@ -306,13 +200,13 @@ static int ProbeAndSeedTables(void)
         if (!checked && !FileIsSound())
             return -5;
         checked = 1;
-        if (ExecStatement(kCreateResources, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kCreateResources, nullptr, nullptr, nullptr) != 0)
             return -4;
-        if (ExecStatement(kSeedDuo, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kSeedDuo, nullptr, nullptr, nullptr) != 0)
             return -6;
-        if (ExecStatement(kSeedQuatuor, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kSeedQuatuor, nullptr, nullptr, nullptr) != 0)
             return -8;
-        if (ExecStatement(kSeedOctuor, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kSeedOctuor, nullptr, nullptr, nullptr) != 0)
             return -9;
     }
 
@@ -322,12 +216,13 @@ static int ProbeAndSeedTables(void)
     if (probe == 1) {
         if (!checked && !FileIsSound())
             return -5;
-        if (ExecStatement(kCreateServices, nullptr, nullptr, nullptr) != 0)
+        if (SqliteExec(kCreateServices, nullptr, nullptr, nullptr) != 0)
             return -4;
-        if (ui.language == 0 || ui.language == 1) {
+        int language = Store.seedLanguage;
+        if (language == 0 || language == 1) {
             // The first and third seeds report -10, the second and fourth -11.
             for (int i = 0; i < 4; i++) {
-                if (ExecStatement(kSeedServices[ui.language][i], nullptr, nullptr, nullptr) != 0)
+                if (SqliteExec(kSeedServices[language][i], nullptr, nullptr, nullptr) != 0)
                     return (i % 2 == 0) ? -10 : -11;
             }
         }
@@ -335,14 +230,10 @@ static int ProbeAndSeedTables(void)
     return 0;
 }
 
-int OpenStoreAt(const char* path)
-{
-    if (path == nullptr)
-        return -1;
-    CloseStore();
-    if (IsServerBook(path))
-        return PgOpenStore(path);
+static void CloseFile(void);
 
+static int OpenFile(const char* path)
+{
     // Only a missing file is created: an existing one, whatever it holds, is
     // never truncated.
     struct stat info;
@@ -361,54 +252,82 @@ int OpenStoreAt(const char* path)
     // only ever used from the user-interface thread, so it goes without the
     // engine's per-call locking, which otherwise costs more than reading a
     // row when the caches step through years of reservations.
-    if (sqlite3_open_v2(path, &ui.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path, &Store.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        CloseFile();
         return -1;
+    }
     // A file briefly locked by another program (a backup tool, a second copy
     // of the program) makes a statement wait for it instead of failing.
-    sqlite3_busy_timeout(ui.db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(Store.db, kBusyTimeoutMs);
 
-    ExecStatement("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
+    SqliteExec("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
 
     // The probes, creations and seeds run in one transaction, so that a
     // start-up refused part-way (a damaged table met after a missing one was
     // created) leaves the file exactly as it was found. Nothing is written to
     // a complete file: its transaction only reads.
-    int result = ExecStatement("BEGIN", nullptr, nullptr, nullptr) == 0 ? ProbeAndSeedTables() : -2;
-    if (result == 0 && ExecStatement("COMMIT", nullptr, nullptr, nullptr) != 0)
+    int result = SqliteExec("BEGIN", nullptr, nullptr, nullptr) == 0 ? ProbeAndSeedTables() : -2;
+    if (result == 0 && SqliteExec("COMMIT", nullptr, nullptr, nullptr) != 0)
         result = -4;
-    if (result != 0 && ui.db != nullptr && !sqlite3_get_autocommit(ui.db))
-        ExecStatement("ROLLBACK", nullptr, nullptr, nullptr);
+    if (result != 0 && InsideTransaction())
+        SqliteExec("ROLLBACK", nullptr, nullptr, nullptr);
+    if (result != 0)
+        CloseFile();
     // A refused first start leaves no empty file for the next start to take
     // for a store.
-    if (result != 0 && createdHere) {
-        CloseStore();
+    if (result != 0 && createdHere)
         remove(path);
-    }
     return result;
 }
 
-int OpenStore(void)
+static void CloseFile(void)
 {
-    char dir[kStorePathCapacity];
-    char path[kStorePathCapacity];
-    if (PlatformProgramDir(dir, (int)sizeof dir) < 0)
-        return -1;
-    if (PlatformJoinPath(path, (int)sizeof path, dir, "tablora.sql") < 0)
-        return -1;
-    return OpenStoreAt(path);
+    FinalizeKeptStatements();
+    lastDataVersion = -1;
+    if (Store.db != nullptr)
+        sqlite3_close(Store.db);
+    Store.db = nullptr;
 }
 
-void CloseStore(void)
+// ---------------------------------------------------------------------------
+// The engine
+// ---------------------------------------------------------------------------
+
+// A file only tells that something changed: everything is read again (a few
+// tens of milliseconds for years of reservations).
+static int RefreshFromElsewhereInFile(void)
 {
-    // Closing rolls back a transaction still open; its writes never land.
-    storeWriteOpen = 0;
-    storeWriteFailed = 0;
-    ForgetStoreWrites();
-    FinalizeStoreStatements();
-    lastDataVersion = -1;
-    if (ui.db != nullptr)
-        sqlite3_close(ui.db);
-    ui.db = nullptr;
-    PgCloseStore();
+    return ReloadEverything();
 }
+
+const StoreEngine SqliteEngine = {
+    "sqlite",
+    OpenFile,
+    CloseFile,
+    SqliteExec,
+    SqliteFirstId,
+    SqliteNextId,
+    SqliteReadNumber,
+    SqliteReadText,
+    SqliteIsLive,
+    SqliteWriteNumber,
+    SqliteWriteText,
+    SqliteWriteDate,
+    SqliteTouch,
+    SqliteMarkDeleted,
+    SqliteInsertPlaceholder,
+    nullptr, // noteWrite: nothing is held of a row beyond the caches
+    BeginWrite,
+    CommitWrite,
+    RollbackWrite,
+    InsideTransaction,
+    ChangedElsewhere,
+    RefreshFromElsewhereInFile,
+    SqliteLoadNumberRows,
+    SqliteLoadReservations,
+    SqliteChangesMade,
+    SqliteReadMark,
+    CountWrites,
+    SqliteCopyBookChecked,
+};

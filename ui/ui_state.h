@@ -7,8 +7,9 @@
 // hit tables; the next click is tested against what the last paint recorded.
 #pragma once
 
-#include "app/texts.h"
+#include "ui/texts.h"
 #include "seating/calendar.h"
+#include "store/store.h"
 
 struct sqlite3;
 struct OccupancyGrid;
@@ -52,7 +53,6 @@ struct HitZone {
 };
 
 enum {
-    kTextCapacity = 256,        // bytes of every text buffer: 255 characters and the terminator
     kNavZonesCapacity = 10,
     kDayCellsCapacity = 62,     // two months of 31 days
     kButtonZonesCapacity = 10,
@@ -130,7 +130,7 @@ struct UiState {
 
     // Held for other units
     OccupancyGrid* occupancy;        // grid of the two displayed months, or null
-    sqlite3* db;                     // the open store, or null
+    sqlite3* db;                     // the book's SQLite connection as start-up found it open (Store.db), or null
     InlineEditor inlineEditor;
     void* mainWindow;                // the platform's main window, owner of boxes and the edit box
 
@@ -170,6 +170,12 @@ struct UiState {
 enum { kToolZonesCapacity = 4 };
 
 extern UiState ui;
+
+// Recomputes ui.occupancy for ui.viewMonth/viewYear and the month after
+// (seating/occupancy.h). A grid that cannot be allocated leaves serviceCount 0.
+void RebuildOccupancy(void);
+// Releases ui.occupancy and marks it absent.
+void FreeOccupancy(void);
 
 // Puts every field back to its start value (the editors' ids to -1, the hit
 // tables empty with their capacities). Used at start and by tests. Does not

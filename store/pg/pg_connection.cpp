@@ -1,14 +1,8 @@
-// The connection to a book on a PostgreSQL server: opening it (creating and
-// seeding the tables of a new database exactly as a new SQLite file is
-// seeded), running statements with their texts converted between the
-// program's Windows-1252 and the server's UTF-8, and the write transactions.
-//
-// Engine messages are never shown; an opening that fails gives the same
-// result codes as the SQLite engine.
-#include "store/pg_engine.h"
-#include "store/book_tables.h"
-
-#include "app/ui_state.h"
+// The connection to a PostgreSQL server: making it and its session, running
+// statements with their texts converted between the program's Windows-1252
+// and the server's UTF-8, hearing the other desks, and making the connection
+// again, step by step, when it is lost. Engine messages are never shown.
+#include "store/pg/pg_engine.h"
 
 #include <libpq-fe.h>
 #include <stdio.h>
@@ -29,17 +23,6 @@ enum { kServerTextCapacity = 3 * kTextCapacity };
 pg_conn* ServerConnection(void)
 {
     return serverBook;
-}
-
-int StoreOnServer(void)
-{
-    return serverBook != nullptr;
-}
-
-int IsServerBook(const char* book)
-{
-    return book != nullptr &&
-           (strncmp(book, "postgresql://", 13) == 0 || strncmp(book, "postgres://", 11) == 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -151,14 +134,9 @@ int PgConnectionOpen(void)
     return serverBook != nullptr && PQstatus(serverBook) == CONNECTION_OK;
 }
 
-static int ConnectionOpen(void)
-{
-    return PgConnectionOpen();
-}
-
 pg_result* PgRun(const char* sql, int count, const char* const* values)
 {
-    if (!ConnectionOpen())
+    if (!PgConnectionOpen())
         return nullptr;
     statementsSent++;
     return PQexecParams(serverBook, sql, count, nullptr, values, nullptr, nullptr, 0);
@@ -209,7 +187,7 @@ static int MayHaveWritten(const char* sql, PGresult* result)
 
 int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
 {
-    if (!ConnectionOpen() || sql == nullptr) {
+    if (!PgConnectionOpen() || sql == nullptr) {
         if (engineCode)
             *engineCode = kServerStatementError;
         return -1;
@@ -275,132 +253,6 @@ int PgInsideTransaction(void)
 }
 
 // ---------------------------------------------------------------------------
-// What the desks tell each other
-// ---------------------------------------------------------------------------
-
-HeardChanges ChangesHeard;
-
-// What the open transaction wrote, for its notification.
-struct SentChanges {
-    int everything;
-    int services;
-    int tableCategories;
-    int idCount;
-    int ids[kSentIdsCapacity];
-};
-static SentChanges changesWritten;
-
-void ForgetChangesHeard(void)
-{
-    memset(&ChangesHeard, 0, sizeof ChangesHeard);
-}
-
-void PgForgetChanges(void)
-{
-    memset(&changesWritten, 0, sizeof changesWritten);
-}
-
-// The payload of what the transaction wrote; "" when it wrote nothing. A
-// payload must stay under 8000 bytes: the ids are at most 600 of at most 11
-// bytes each, more of them make it "*".
-static void FormatChanges(char* payload, int size)
-{
-    SentChanges& c = changesWritten;
-    int n = 0;
-    payload[0] = 0;
-    if (c.everything) {
-        snprintf(payload, (size_t)size, "*");
-        return;
-    }
-    if (c.services)
-        n += snprintf(payload + n, (size_t)(size - n), "S");
-    if (c.tableCategories)
-        n += snprintf(payload + n, (size_t)(size - n), "%sT", n > 0 ? " " : "");
-    for (int i = 0; i < c.idCount && n < size; i++)
-        n += snprintf(payload + n, (size_t)(size - n), "%s%d", n > 0 ? " " : "", c.ids[i]);
-}
-
-enum { kPayloadCapacity = 8000 };
-
-// Sends the notification of what was written; 0 when sent (or nothing to send).
-static int SendChangesNow(void)
-{
-    char payload[kPayloadCapacity];
-    FormatChanges(payload, (int)sizeof payload);
-    PgForgetChanges();
-    if (payload[0] == 0)
-        return 0;
-    const char* values[1] = {payload};
-    PGresult* result = PgRun("SELECT pg_notify('tablora_book',$1)", 1, values);
-    int rc = PQresultStatus(result) == PGRES_TUPLES_OK ? 0 : -1;
-    PQclear(result);
-    return rc;
-}
-
-// Whether the transaction's notification names the reservation already.
-static int AlreadySent(int id)
-{
-    for (int i = changesWritten.idCount - 1; i >= 0; i--) {
-        if (changesWritten.ids[i] == id)
-            return 1;
-    }
-    return 0;
-}
-
-void PgNoteWritten(const char* table, int id)
-{
-    SentChanges& c = changesWritten;
-    if (table == nullptr || id < 0)
-        c.everything = 1;
-    else if (strcmp(table, "SERVICES") == 0)
-        c.services = 1;
-    else if (strcmp(table, "RESOURCES") == 0)
-        c.tableCategories = 1;
-    else if (c.idCount == kSentIdsCapacity)
-        c.everything = 1;
-    else if (!AlreadySent(id))
-        c.ids[c.idCount++] = id;
-    // A write outside a transaction has committed already: the others hear
-    // of it now.
-    if (ConnectionOpen() && !PgInsideTransaction())
-        SendChangesNow();
-}
-
-int PgSendChanges(void)
-{
-    return SendChangesNow();
-}
-
-void HearPayload(const char* payload)
-{
-    HeardChanges& h = ChangesHeard;
-    h.heard = 1;
-    const char* p = payload != nullptr ? payload : "";
-    if (*p == 0)
-        h.everything = 1;
-    while (*p) {
-        const char* end = strchr(p, ' ');
-        size_t length = end != nullptr ? (size_t)(end - p) : strlen(p);
-        if (length == 1 && *p == 'S') {
-            h.services = 1;
-        } else if (length == 1 && *p == 'T') {
-            h.tableCategories = 1;
-        } else if (length > 0 && length <= 10 && strspn(p, "0123456789") == length) {
-            long long id = strtoll(p, nullptr, 10);
-            if (id > 2147483647LL || h.idCount == kHeardIdsCapacity)
-                h.everything = 1;
-            else
-                h.ids[h.idCount++] = (int)id;
-        } else {
-            h.everything = 1;
-        }
-        p += length;
-        if (*p == ' ')
-            p++;
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Losing the server and finding it again
 // ---------------------------------------------------------------------------
 
@@ -414,14 +266,14 @@ static int resetting;          // 1 while a reset is under way
 static int sessionReady;       // 1 once the connection's session is set up
 static long long resetStartMs; // when the last try started, 0 before any
 
+static int SetUpSession(void);
+
 static long long NowMs(void)
 {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
-
-static int SetUpSession(void);
 
 // One step of making the connection again: 1 when it is open again (with the
 // session set up), 0 otherwise.
@@ -477,106 +329,12 @@ int PgBookChangedElsewhere(void)
 }
 
 // ---------------------------------------------------------------------------
-// Opening and closing
+// The session
 // ---------------------------------------------------------------------------
-
-// The date texts: now() in the form the SQLite engine's DATETIME() gives,
-// in local time (the session's time zone, set to the program's) or in UTC.
-#define LOCAL_NOW "to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')"
-
-// Held while a book's tables are looked for and made (and while a copy fills
-// them): see PgOpenStore.
-const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
-const char kServerCreateReservations[] =
-    "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
-    "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)";
-const char kServerCreateResources[] =
-    "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
-    "creation TEXT,modification TEXT,deleted INT)";
-const char kServerCreateServices[] =
-    "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
-    "deleted INT)";
-
-static const char kSeedReservation1[] =
-    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
-    "values('marivel',2,'0612345678','my father',1," LOCAL_NOW "," LOCAL_NOW "," LOCAL_NOW ",0)";
-static const char kSeedReservation2[] =
-    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
-    "values('dadi razav',5,'0102030405','dangerous',1," LOCAL_NOW "," LOCAL_NOW "," LOCAL_NOW ",0)";
-
-#define SEED_RESOURCE(name, capacity, number)                                         \
-    "INSERT INTO RESOURCES (name,capacity,number,creation,modification,deleted) "     \
-    "values('" name "'," capacity "," number "," LOCAL_NOW "," LOCAL_NOW ",0)"
-static const char* const kSeedResources[3] = {
-    SEED_RESOURCE("duo", "2", "5"), SEED_RESOURCE("quatuor", "4", "4"), SEED_RESOURCE("octuor", "8", "3")};
-static const int kSeedResourceFailures[3] = {-6, -8, -9};
-
-#define SEED_SERVICE(name)                                                     \
-    "INSERT INTO SERVICES (name,creation,modification,deleted) values('" name \
-    "'," LOCAL_NOW "," LOCAL_NOW ",0)"
-static const char* const kSeedServices[2][4] = {
-    {SEED_SERVICE("12pm"), SEED_SERVICE("1pm"), SEED_SERVICE("7pm"), SEED_SERVICE("9pm")},
-    {SEED_SERVICE("12H"), SEED_SERVICE("13H"), SEED_SERVICE("19H"), SEED_SERVICE("21H")},
-};
 
 static int Run(const char* sql)
 {
     return PgExecStatement(sql, nullptr, nullptr, nullptr);
-}
-
-// 1 when the table exists, 0 when not, -1 when the question fails.
-static int TableExists(const char* table)
-{
-    const char* values[1] = {table};
-    PGresult* result = PQexecParams(serverBook, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr,
-                                    values, nullptr, nullptr, 0);
-    int exists = -1;
-    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
-        exists = strcmp(PQgetvalue(result, 0, 0), "t") == 0;
-    PQclear(result);
-    return exists;
-}
-
-// The tables of a new database, each created and seeded when missing, with
-// the codes of the SQLite engine's opening.
-static int ProbeAndSeedTables(void)
-{
-    int exists = TableExists("reservations");
-    if (exists < 0)
-        return -2;
-    if (!exists) {
-        if (Run(kServerCreateReservations) != 0)
-            return -3;
-        if (Run(kSeedReservation1) != 0)
-            return -100;
-        if (Run(kSeedReservation2) != 0)
-            return -101;
-    }
-    exists = TableExists("resources");
-    if (exists < 0)
-        return -5;
-    if (!exists) {
-        if (Run(kServerCreateResources) != 0)
-            return -4;
-        for (int i = 0; i < 3; i++) {
-            if (Run(kSeedResources[i]) != 0)
-                return kSeedResourceFailures[i];
-        }
-    }
-    exists = TableExists("services");
-    if (exists < 0)
-        return -5;
-    if (!exists) {
-        if (Run(kServerCreateServices) != 0)
-            return -4;
-        if (ui.language == 0 || ui.language == 1) {
-            for (int i = 0; i < 4; i++) {
-                if (Run(kSeedServices[ui.language][i]) != 0)
-                    return (i % 2 == 0) ? -10 : -11;
-            }
-        }
-    }
-    return 0;
 }
 
 static long sessionOffset; // the session's offset from UTC in minutes, as last set
@@ -633,9 +391,9 @@ static int SetUpSession(void)
     return 0;
 }
 
-int PgOpenStore(const char* uri)
+int PgConnect(const char* uri)
 {
-    CloseStore();
+    PgDisconnect();
     PGconn* connection = PQconnectdb(uri);
     if (connection == nullptr)
         return -1;
@@ -647,31 +405,10 @@ int PgOpenStore(const char* uri)
         return -1;
     }
     serverBook = connection;
-    if (SetUpSession() != 0) {
-        PgCloseStore();
-        return -1;
-    }
-    // Two desks opening a new database at once: the second waits for the
-    // first to finish, then finds every table there. The lock ends with the
-    // transaction.
-    int result = Run("BEGIN") == 0 ? 0 : -2;
-    if (result == 0 && Run(kServerOpeningLock) != 0)
-        result = -2;
-    if (result == 0)
-        result = ProbeAndSeedTables();
-    if (result == 0 && Run("COMMIT") != 0)
-        result = -4;
-    if (result != 0) {
-        if (PgInsideTransaction())
-            Run("ROLLBACK");
-        PgCloseStore();
-    }
-    // The seeding is not news for anyone: the caches start from what is there.
-    PgForgetChanges();
-    return result;
+    return SetUpSession();
 }
 
-void PgCloseStore(void)
+void PgDisconnect(void)
 {
     if (serverBook != nullptr)
         PQfinish(serverBook);
@@ -679,51 +416,4 @@ void PgCloseStore(void)
     resetting = 0;
     resetStartMs = 0;
     sessionReady = 0;
-    ForgetChangesHeard();
-    PgForgetChanges();
-    PgReleaseTexts();
-}
-
-// ---------------------------------------------------------------------------
-// The book's name in messages
-// ---------------------------------------------------------------------------
-
-void ShownBookName(const char* book, char* shown, int size)
-{
-    if (size < 1)
-        return;
-    shown[0] = 0;
-    if (book == nullptr)
-        return;
-    int n = 0;
-    const char* p = book;
-    const char* scheme = IsServerBook(book) ? strstr(book, "://") : nullptr;
-    // The user information ends at the first '@' before the host's '/' or '?'.
-    const char* userEnd = nullptr;
-    if (scheme != nullptr) {
-        for (const char* q = scheme + 3; *q && *q != '/' && *q != '?'; q++) {
-            if (*q == '@')
-                userEnd = q;
-        }
-    }
-    while (*p && n < size - 1) {
-        if (scheme != nullptr && userEnd != nullptr && p > scheme + 2 && p < userEnd && *p == ':') {
-            // user:password@ keeps the user only.
-            p = userEnd;
-            continue;
-        }
-        if (scheme != nullptr && (*p == '?' || *p == '&') && strncmp(p + 1, "password=", 9) == 0) {
-            // A password among the parameters is left out whole.
-            const char* end = strchr(p + 1, '&');
-            if (*p == '?' && end != nullptr) {
-                shown[n++] = '?';
-                p = end + 1;
-            } else {
-                p = end != nullptr ? end : p + strlen(p);
-            }
-            continue;
-        }
-        shown[n++] = *p++;
-    }
-    shown[n] = 0;
 }

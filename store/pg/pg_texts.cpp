@@ -10,10 +10,9 @@
 // of the day reads again, in one statement, every stale one and any
 // reservation new to the day. Texts that cannot be read again (the server
 // gone) are shown as they were rather than no text at all.
-#include "store/caches_internal.h"
-#include "store/pg_engine.h"
+#include "store/pg/pg_engine.h"
 
-#include "app/ui_state.h"
+#include "store/caches_internal.h"
 
 #include <libpq-fe.h>
 #include <stdio.h>

@@ -1,5 +1,7 @@
 // The global UI record and the hit-table helpers.
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
+
+#include "seating/occupancy.h"
 
 #include <string.h>
 
@@ -9,6 +11,18 @@ static void ResetHitTable(HitTable* table, int capacity)
 {
     table->count = 0;
     table->capacity = capacity;
+}
+
+void RebuildOccupancy(void)
+{
+    FreeOccupancy();
+    ui.occupancy = BuildOccupancyGrid(ui.viewMonth, ui.viewYear);
+}
+
+void FreeOccupancy(void)
+{
+    ReleaseOccupancyGrid(ui.occupancy);
+    ui.occupancy = nullptr;
 }
 
 void ResetUiState(void)

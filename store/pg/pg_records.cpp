@@ -5,9 +5,10 @@
 // finds no row instead of failing.
 //
 // The table and column names come from the store's own constants only.
-#include "store/pg_engine.h"
+// What a write means for the texts held for the paint and for the other
+// desks follows it in the engine's noteWrite (pg_book.cpp).
+#include "store/pg/pg_engine.h"
 
-#include "app/ui_state.h"
 
 #include <libpq-fe.h>
 #include <stdio.h>
@@ -30,25 +31,6 @@ static void FormatId(char* buf, int id)
     snprintf(buf, kNumberTextCapacity, "%u", (unsigned)id);
 }
 
-// Ends a write as the SQLite engine's do: the cache and the open transaction
-// are told; and so are the texts the paint reads and the notification of the
-// transaction, which says what was written to the other desks.
-static int FinishWrite(int rc, int reservationTable, const char* table, int id)
-{
-    NoteWriteDone(reservationTable, id);
-    if (reservationTable)
-        PgForgetReservationTexts(id);
-    else
-        PgForgetNames(table);
-    if (rc != 0)
-        NoteFailedStoreWrite();
-    else
-        PgNoteWritten(table, id);
-    if (storeWriteHook != nullptr)
-        storeWriteHook();
-    return rc;
-}
-
 // The first column of the first row as an integer through ParseDecimal (as the
 // SQLite engine's readers do); `none` when there is no row, -1 on failure.
 static int ReadOneNumber(const char* sql, int count, const char* const* values, int none)
@@ -67,15 +49,17 @@ static int ReadOneNumber(const char* sql, int count, const char* const* values, 
     return value;
 }
 
-int PgFirstId(const char* table)
+int PgFirstId(int t)
 {
+    const char* table = kBookTableNames[t];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "SELECT id FROM %s WHERE deleted=0 ORDER BY id LIMIT 1", table);
     return ReadOneNumber(sql, 0, nullptr, -1);
 }
 
-int PgNextId(const char* table, int id)
+int PgNextId(int t, int id)
 {
+    const char* table = kBookTableNames[t];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "SELECT id FROM %s WHERE deleted=0 and id>$1::bigint ORDER BY id LIMIT 1",
              table);
@@ -85,8 +69,10 @@ int PgNextId(const char* table, int id)
     return ReadOneNumber(sql, 1, values, -1);
 }
 
-int PgReadIntField(const char* table, const char* column, int id)
+int PgReadNumber(int t, int c, int id)
 {
+    const char* table = kBookTableNames[t];
+    const char* column = kBookColumnNames[c];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "SELECT %s FROM %s WHERE deleted=0 and id=$1::bigint LIMIT 1", column,
              table);
@@ -115,6 +101,33 @@ int PgReadTextField(const char* table, const char* column, char* buf, int size, 
     return rc;
 }
 
+int PgReadText(int table, int column, char* buf, int size, int id)
+{
+    // The texts the paint reads come from what pg_texts.cpp holds; the date,
+    // read when a reservation is opened, by itself.
+    if (column == kColumnDate)
+        return PgReadTextField(kBookTableNames[table], "date", buf, size, id);
+    if (table == kReservationsTable)
+        return PgReadReservationText(column == kColumnName ? 0 : column == kColumnPhone ? 1 : 2, buf, id);
+    return PgReadName(kBookTableNames[table], buf, id);
+}
+
+// The row is locked until the transaction ends, so that another desk's
+// Delete cannot land between this look and the writes that follow it (one
+// that landed just before is seen: the lock reads the row anew).
+int PgIsLive(int table, int id)
+{
+    char sql[kStatementCapacity];
+    snprintf(sql, sizeof sql, "SELECT 1 FROM %s WHERE deleted=0 and id=%u FOR UPDATE", kBookTableNames[table],
+             (unsigned)id);
+    char text[kNumberTextCapacity];
+    memset(text, 0, sizeof text);
+    TextSink sink = {text, (int)sizeof text};
+    if (PgExecStatement(sql, CopyTextColumn, &sink, nullptr) != 0)
+        return -1;
+    return ParseDecimal(text);
+}
+
 // Runs a write of `count` parameters; 0 when it ran.
 static int RunWrite(const char* sql, int count, const char* const* values)
 {
@@ -124,12 +137,10 @@ static int RunWrite(const char* sql, int count, const char* const* values)
     return rc;
 }
 
-int PgWriteTextField(int reservationTable, const char* table, const char* column, int id,
-                     const char* text)
+int PgWriteText(int t, int c, int id, const char* text)
 {
-    NoteWriteStarting();
-    if (text == nullptr)
-        return FinishWrite(-1, reservationTable, table, id);
+    const char* table = kBookTableNames[t];
+    const char* column = kBookColumnNames[c];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2 WHERE id=$1::bigint", table, column);
     char idText[kNumberTextCapacity];
@@ -139,13 +150,13 @@ int PgWriteTextField(int reservationTable, const char* table, const char* column
     // whole character rather than refused.
     TextToServer(text, serverText, (int)sizeof serverText);
     const char* values[2] = {idText, serverText};
-    return FinishWrite(RunWrite(sql, 2, values), reservationTable, table, id);
+    return RunWrite(sql, 2, values);
 }
 
-int PgWriteIntField(int reservationTable, const char* table, const char* column, int id,
-                    unsigned value)
+int PgWriteNumber(int t, int c, int id, unsigned value)
 {
-    NoteWriteStarting();
+    const char* table = kBookTableNames[t];
+    const char* column = kBookColumnNames[c];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2::bigint WHERE id=$1::bigint", table, column);
     char idText[kNumberTextCapacity];
@@ -153,41 +164,39 @@ int PgWriteIntField(int reservationTable, const char* table, const char* column,
     FormatId(idText, id);
     snprintf(valueText, sizeof valueText, "%u", value);
     const char* values[2] = {idText, valueText};
-    return FinishWrite(RunWrite(sql, 2, values), reservationTable, table, id);
+    return RunWrite(sql, 2, values);
 }
 
-int PgSetReservationDate(int id, unsigned year, unsigned month, unsigned day)
+int PgWriteDate(int id, unsigned year, unsigned month, unsigned day)
 {
-    NoteWriteStarting();
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     char dateText[kDateTextSize];
     snprintf(dateText, sizeof dateText, "%4.4u-%2.2u-%2.2u 00:00:00", year, month, day);
     const char* values[2] = {idText, dateText};
-    return FinishWrite(RunWrite("UPDATE RESERVATIONS SET date=$2 WHERE id=$1::bigint", 2, values), 1,
-                       "RESERVATIONS", id);
+    return RunWrite("UPDATE RESERVATIONS SET date=$2 WHERE id=$1::bigint", 2, values);
 }
 
-int PgTouchRecord(int reservationTable, const char* table, int id)
+int PgTouch(int t, int id)
 {
-    NoteWriteStarting();
+    const char* table = kBookTableNames[t];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "UPDATE %s SET modification=" UTC_NOW " WHERE id=$1::bigint", table);
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     const char* values[1] = {idText};
-    return FinishWrite(RunWrite(sql, 1, values), reservationTable, table, id);
+    return RunWrite(sql, 1, values);
 }
 
-int PgDeleteRecord(int reservationTable, const char* table, int id)
+int PgMarkDeleted(int t, int id)
 {
-    NoteWriteStarting();
+    const char* table = kBookTableNames[t];
     char sql[kStatementCapacity];
     snprintf(sql, sizeof sql, "UPDATE %s SET deleted=1 WHERE id=$1::bigint", table);
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     const char* values[1] = {idText};
-    return FinishWrite(RunWrite(sql, 1, values), reservationTable, table, id);
+    return RunWrite(sql, 1, values);
 }
 
 // The placeholder rows, as the SQLite engine inserts them; the server gives
@@ -202,13 +211,9 @@ static const char kNewResource[] =
     "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
     "values('(NEW)',0,0," UTC_NOW "," UTC_NOW ",0) RETURNING id";
 
-int PgNewRecord(int reservationTable, const char* table)
+int PgInsertPlaceholder(int table, int* id)
 {
-    NoteWriteStarting();
-    const char* sql = reservationTable ? kNewReservation
-                      : strcmp(table, "SERVICES") == 0 ? kNewService
-                                                       : kNewResource;
-    int id = ReadOneNumber(sql, 0, nullptr, -1);
-    FinishWrite(id > 0 ? 0 : -1, reservationTable, table, id);
-    return id > 0 ? id : -1;
+    static const char* const kInsert[3] = {kNewReservation, kNewService, kNewResource};
+    *id = ReadOneNumber(kInsert[table], 0, nullptr, -1);
+    return *id > 0 ? 0 : -1;
 }

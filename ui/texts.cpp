@@ -1,8 +1,8 @@
 // The interface's texts as the rest of the program sees them: loaded by id
 // into Windows-1252 buffers, and the language digit read at start-up.
-#include "app/texts.h"
+#include "ui/texts.h"
 
-#include "app/ui_state.h"
+#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
 

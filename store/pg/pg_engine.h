@@ -1,7 +1,16 @@
 // The PostgreSQL engine of the store: the same operations as the SQLite
-// engine (store/store.h), for a book kept on a server that several desks
-// share. The store's files call these when StoreOnServer() says the open book
-// is on a server; nothing else in the program sees them.
+// engine, for a book kept on a server that several desks share. Its files
+// fill ServerEngine (store_engine.h) with these functions; nothing outside
+// store/pg/ calls them but through the table (tests look at a few).
+//
+//   pg_connection.cpp  the connection and its session, statements, texts
+//                      converted, hearing the others, making it again
+//   pg_book.cpp        opening (creating and seeding a new database),
+//                      closing, write transactions, the engine's table
+//   pg_notify.cpp      what the desks tell each other
+//   pg_records.cpp     the record operations' statements
+//   pg_caches.cpp      the caches' rows, and the refresh after others' writes
+//   pg_texts.cpp       the texts the paint reads, a day at a time
 //
 // Texts: the program holds Windows-1252; the server holds UTF-8, so that any
 // other tool reads real letters. The five bytes that Windows-1252 leaves
@@ -10,7 +19,7 @@
 // 255 comes back as it was written.
 #pragma once
 
-#include "store/store.h"
+#include "store/store_engine.h"
 
 struct pg_conn;
 struct pg_result;
@@ -40,9 +49,12 @@ int TextToServer(const char* text, char* out, int size);
 // that Windows-1252 has no byte for reads as '?'.
 int TextFromServer(const char* text, char* out, int size);
 
-// The store's operations on the server (store.h says what each does).
-int PgOpenStore(const char* uri);
-void PgCloseStore(void);
+// Makes the connection and its session (texts in UTF-8, the desk's time
+// zone, the others' notifications heard). 0, or -1 and nothing left open.
+int PgConnect(const char* uri);
+// Closes the connection, if any.
+void PgDisconnect(void);
+// ExecStatement on the server.
 int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode);
 // BookChangedElsewhere on a server: 1 when another connection's commit sent
 // a notification since the last call, or when the connection, lost, has just
@@ -98,34 +110,25 @@ int PgFollowLocalTime(void);
 // Reads one payload into ChangesHeard (tests give their own).
 void HearPayload(const char* payload);
 
-int PgFirstId(const char* table);
-int PgNextId(const char* table, int id);
-int PgReadIntField(const char* table, const char* column, int id);
+// The engine's operations (store_engine.h says what each does).
+int PgFirstId(int table);
+int PgNextId(int table, int id);
+int PgReadNumber(int table, int column, int id);
+int PgReadText(int table, int column, char* buf, int size, int id);
+int PgIsLive(int table, int id);
+int PgWriteNumber(int table, int column, int id, unsigned value);
+int PgWriteText(int table, int column, int id, const char* text);
+int PgWriteDate(int id, unsigned year, unsigned month, unsigned day);
+int PgTouch(int table, int id);
+int PgMarkDeleted(int table, int id);
+int PgInsertPlaceholder(int table, int* id);
+int PgLoadNumberRows(const char* sql, int** arrays, int fieldCount, int* complete);
+int PgLoadReservations(int* complete);
+int PgReadMark(BookMark* mark);
+int PgRefreshFromElsewhere(void);
+// One text field of a row read by itself, into buf of `size` bytes: 0, the
+// buffer left as it was when no live row has the id; -1 when it fails.
 int PgReadTextField(const char* table, const char* column, char* buf, int size, int id);
-int PgWriteTextField(int reservationTable, const char* table, const char* column, int id,
-                     const char* text);
-int PgWriteIntField(int reservationTable, const char* table, const char* column, int id,
-                    unsigned value);
-int PgSetReservationDate(int id, unsigned year, unsigned month, unsigned day);
-int PgTouchRecord(int reservationTable, const char* table, int id);
-int PgDeleteRecord(int reservationTable, const char* table, int id);
-int PgNewRecord(int reservationTable, const char* table);
-
-// Cache loads (store/pg_caches.cpp): the rows of `sql` (id first, then
-// integer columns) into fieldCount new arrays, as LoadIntRows does; and the
-// whole reservation cache with its day index.
-// PgLoadIntRows gives -1 too when the rows cannot be read.
-int PgLoadIntRows(const char* sql, int** arrays, int fieldCount);
-// Loads the whole reservation cache into new arrays and makes them the cache,
-// releasing what was held before (kept arrays included) only then. 0; -1 when
-// the rows cannot be read and -3 when out of memory, and then nothing held
-// before has changed.
-int PgLoadReservationCache(void);
-// Reads again the reservations of `ids` (ascending, distinct) into the kept
-// arrays with one statement, and makes them the cache (caches_refresh.cpp
-// does the rest). 0; -1 when the rows cannot be read (nothing changed then,
-// the kept arrays still kept); -3 when the arrays cannot be used (released).
-int PgRefreshKeptReservations(const int* ids, int count);
 
 // ---------------------------------------------------------------------------
 // The texts the paint reads (store/pg_texts.cpp)

@@ -1,12 +1,14 @@
 // The caches' loads from a server: the same arrays, the same conversions and
-// the same day index as the loads from a SQLite file (caches_load.cpp), from
-// one result per cache; and the rows a refresh reads again, all with one
-// statement, so that bringing the cache up to date costs one round trip.
+// the same day index as the loads from a SQLite file (sqlite_caches.cpp), from
+// one result per cache; the rows a refresh reads again, all with one
+// statement, so that bringing the cache up to date costs one round trip; and
+// the refresh after the other desks' notifications.
 //
 // A read that fails (the server gone) changes nothing held: the rows are read
 // into new arrays, which replace the old ones only once complete.
+#include "store/pg/pg_engine.h"
+
 #include "store/caches_internal.h"
-#include "store/pg_engine.h"
 
 #include <libpq-fe.h>
 #include <stdlib.h>
@@ -34,8 +36,9 @@ static PGresult* SelectRows(const char* sql, int count = 0, const char* const* v
     return result;
 }
 
-int PgLoadIntRows(const char* sql, int** arrays, int fieldCount)
+int PgLoadNumberRows(const char* sql, int** arrays, int fieldCount, int* complete)
 {
+    *complete = 0;
     PGresult* result = SelectRows(sql);
     if (result == nullptr)
         return -1;
@@ -65,6 +68,7 @@ int PgLoadIntRows(const char* sql, int** arrays, int fieldCount)
         }
         return -1;
     }
+    *complete = 1;
     return count;
 }
 
@@ -86,7 +90,11 @@ static DateKey WriteResultRow(PGresult* result, int r, ReservationCacheData* cac
     return DateKeyOfText(serviceId, slot, length);
 }
 
-int PgLoadReservationCache(void)
+// Loads the whole reservation cache into new arrays and makes them the cache,
+// releasing what was held before (kept arrays included) only then. 0; -1 when
+// the rows cannot be read and -3 when out of memory, and then nothing held
+// before has changed.
+static int LoadWholeCache(void)
 {
     PGresult* result = SelectRows(kSelectLiveReservations);
     if (result == nullptr)
@@ -166,7 +174,11 @@ static DateKey WriteFoundRow(void* arg, ReservationCacheData* cache, int p, int 
     return WriteResultRow(r->result, r->found, cache, p, id);
 }
 
-int PgRefreshKeptReservations(const int* ids, int count)
+// Reads again the reservations of `ids` (ascending) into the kept arrays with
+// one statement, and makes them the cache. 0; -1 when the rows cannot be read
+// (nothing changed then, the kept arrays still kept); -3 when the arrays
+// cannot be used (released).
+static int RefreshKeptReservations(const int* ids, int count)
 {
     PGresult* result = PgRunWithIds("SELECT id,service,people,date FROM RESERVATIONS "
                                     "WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
@@ -180,4 +192,109 @@ int PgRefreshKeptReservations(const int* ids, int count)
     int refreshed = RefreshKeptEntries(ids, count, &source);
     PQclear(result);
     return refreshed == 0 ? 0 : -3;
+}
+
+// ---------------------------------------------------------------------------
+// Loading, and hearing what the others wrote
+// ---------------------------------------------------------------------------
+
+// The server keeps no mark the tracker could compare: what the other desks
+// write comes in their notifications instead.
+int PgReadMark(BookMark* mark)
+{
+    memset(mark, 0, sizeof *mark);
+    return 0;
+}
+
+static int CompareInts(const void* a, const void* b)
+{
+    int x = *(const int*)a, y = *(const int*)b;
+    return x < y ? -1 : x > y;
+}
+
+// The ids a refresh reads again: the store's own writes and those heard,
+// ascending.
+static int refreshIds[kTrackedIdsCapacity + kHeardIdsCapacity];
+
+// Loads the reservation cache: from the kept arrays when the tracker knows
+// every change since they were read (reading again the rows it names, and the
+// `heardCount` ids of `heard` the other desks wrote), else whole. As
+// PgLoadReservations.
+static int LoadFromServer(const int* heard, int heardCount)
+{
+    BookMark mark;
+    PgReadMark(&mark);
+    int result = -3;
+    if (KeptReservations.ids != nullptr && TrackerKnowsEveryChange(&mark)) {
+        const int* written = nullptr;
+        int count = TrackedWriteIds(&written);
+        memcpy(refreshIds, written, (size_t)count * sizeof(int));
+        for (int i = 0; i < heardCount; i++)
+            refreshIds[count++] = heard[i];
+        qsort(refreshIds, (size_t)count, sizeof(int), CompareInts);
+        result = RefreshKeptReservations(refreshIds, count);
+        if (result == -1)
+            return -1;
+    }
+    if (result != 0)
+        result = LoadWholeCache();
+    if (result != 0)
+        return result;
+    ReservationDayIndex.lastPosition = -1;
+    if (ReservationLoadHook != nullptr)
+        ReservationLoadHook();
+    StartTrackingWrites(&mark);
+    return 0;
+}
+
+int PgLoadReservations(int* complete)
+{
+    int result = LoadFromServer(nullptr, 0);
+    *complete = result == 0;
+    return result;
+}
+
+// Reads again what the other desks' notifications named: the reservations
+// (with the store's own writes since the last load, in one statement) and the
+// settings that changed. 0 or -1 (what could not be read kept as it was).
+static int RefreshHeardChanges(void)
+{
+    const HeardChanges& h = ChangesHeard;
+    int result = 0;
+    if (h.services && ServiceCache.loaded && ReloadServices() != 0)
+        result = -1;
+    if (h.tableCategories && TableCategoryCache.loaded && ReloadTableCategories() != 0)
+        result = -1;
+    if (result == 0 && h.services)
+        PgForgetNames("SERVICES");
+    if (result == 0 && h.tableCategories)
+        PgForgetNames("RESOURCES");
+    if (h.idCount > 0 && (ReservationCache.loaded || KeptReservations.ids != nullptr)) {
+        FreeReservationCache();
+        int loaded = LoadFromServer(h.ids, h.idCount);
+        if (loaded != 0) {
+            KeepShowingKept();
+            result = -1;
+        }
+    }
+    for (int i = 0; i < h.idCount && result == 0; i++)
+        PgForgetReservationTexts(h.ids[i]);
+    return result;
+}
+
+int PgRefreshFromElsewhere(void)
+{
+    // A notification that did not say what changed, or none heard at all
+    // (the connection made again): everything is read again, the texts the
+    // paint reads with it, unless the server is gone: then the desk goes on
+    // showing what it has.
+    if (!ChangesHeard.heard || ChangesHeard.everything) {
+        if (ReloadEverything() != 0)
+            return -1;
+        PgForgetAllTexts();
+    } else if (RefreshHeardChanges() != 0) {
+        return -1;
+    }
+    ForgetChangesHeard();
+    return 0;
 }

@@ -1,0 +1,270 @@
+// The open book whatever its engine: choosing the engine when a book opens,
+// the statements run directly and the two row readers through which they hand
+// rows back, the write transactions, the look for others' changes, and the
+// book's name as messages show it.
+//
+// This file and the engines' folders are the only ones that know there is
+// more than one engine: everything else calls Store.engine's operations
+// through the functions of store.h.
+#include "store/store.h"
+#include "store/store_engine.h"
+
+#include "platform/platform.h"
+
+#include <string.h>
+
+StoreState Store;
+
+// The code an engine gives for a statement with no book open (SQLite's
+// SQLITE_MISUSE, which the SQLite engine gave before there were two).
+enum { kNoBookCode = 21 };
+
+// Room for the program's directory (511 characters at most) and the file name.
+enum { kStorePathCapacity = 1024 };
+
+const char* const kBookTableNames[3] = {"RESERVATIONS", "SERVICES", "RESOURCES"};
+const char* const kBookColumnNames[8] = {"name", "people", "phone", "comment",
+                                         "service", "date", "capacity", "number"};
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------
+
+int IsServerBook(const char* book)
+{
+    return book != nullptr &&
+           (strncmp(book, "postgresql://", 13) == 0 || strncmp(book, "postgres://", 11) == 0);
+}
+
+const StoreEngine* EngineOfBook(const char* book)
+{
+    return IsServerBook(book) ? &ServerEngine : &SqliteEngine;
+}
+
+int OpenStoreAt(const char* path)
+{
+    if (path == nullptr)
+        return -1;
+    CloseStore();
+    // The engine is chosen here, once: the opening's own statements (the
+    // probes and seeds) already run through it.
+    Store.engine = EngineOfBook(path);
+    int result = Store.engine->open(path);
+    if (result != 0)
+        Store.engine = nullptr;
+    return result;
+}
+
+int OpenStore(void)
+{
+    char dir[kStorePathCapacity];
+    char path[kStorePathCapacity];
+    if (PlatformProgramDir(dir, (int)sizeof dir) < 0)
+        return -1;
+    if (PlatformJoinPath(path, (int)sizeof path, dir, "tablora.sql") < 0)
+        return -1;
+    return OpenStoreAt(path);
+}
+
+static int storeWriteOpen;   // 1 between a successful BeginStoreWrite and its end
+static int storeWriteFailed; // 1 once a write of the open transaction failed
+
+void CloseStore(void)
+{
+    // Closing rolls back a transaction still open; its writes never land.
+    storeWriteOpen = 0;
+    storeWriteFailed = 0;
+    ForgetStoreWrites();
+    Store.engine = nullptr;
+    // Both engines let go, whichever was open: each holds nothing when its
+    // book was not the open one.
+    SqliteEngine.close();
+    ServerEngine.close();
+}
+
+// ---------------------------------------------------------------------------
+// Statements and row readers
+// ---------------------------------------------------------------------------
+
+int ExecStatement(const char* sql, RowCallback callback, void* arg, int* engineCode)
+{
+    if (Store.engine == nullptr || sql == nullptr) {
+        if (engineCode)
+            *engineCode = kNoBookCode;
+        return -1;
+    }
+    return Store.engine->exec(sql, callback, arg, engineCode);
+}
+
+int ParseDecimal(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+           *text == '\f')
+        text++;
+    int negative = 0;
+    if (*text == '-' || *text == '+') {
+        negative = (*text == '-');
+        text++;
+    }
+    // Clamped rather than wrapped: a stored number never exceeds an int, but a
+    // damaged file must not make the conversion overflow.
+    long long value = 0;
+    while (*text >= '0' && *text <= '9') {
+        if (value < 2147483648LL)
+            value = value * 10 + (*text - '0');
+        text++;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        value = 2147483647LL;
+    if (value < -2147483647LL - 1)
+        value = -2147483647LL - 1;
+    return (int)value;
+}
+
+int ReadIntColumn(void* arg, int columnCount, char** columnTexts, char**)
+{
+    if (arg == nullptr || columnCount < 1)
+        return 0;
+    *(int*)arg = ParseDecimal(columnTexts[0]);
+    return 0;
+}
+
+int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char**)
+{
+    TextSink* sink = (TextSink*)arg;
+    if (sink == nullptr || sink->buf == nullptr || sink->size < 1 || columnCount < 1)
+        return 0;
+    const char* text = columnTexts[0] ? columnTexts[0] : "";
+    size_t length = strlen(text);
+    if (length > (size_t)(sink->size - 1))
+        length = (size_t)(sink->size - 1);
+    memcpy(sink->buf, text, length);
+    sink->buf[length] = '\0';
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Write transactions
+// ---------------------------------------------------------------------------
+
+int BeginStoreWrite(void)
+{
+    if (Store.engine == nullptr || storeWriteOpen)
+        return -1;
+    if (Store.engine->beginWrite() != 0)
+        return -1;
+    storeWriteOpen = 1;
+    storeWriteFailed = 0;
+    return 0;
+}
+
+void RollbackStoreWrite(void)
+{
+    if (!storeWriteOpen)
+        return;
+    storeWriteOpen = 0;
+    storeWriteFailed = 0;
+    if (Store.engine != nullptr)
+        Store.engine->rollbackWrite();
+    // The reservation cache may hold rows that no longer exist.
+    NoteStoreWriteEnded(1);
+}
+
+int CommitStoreWrite(void)
+{
+    if (!storeWriteOpen)
+        return -1;
+    if (storeWriteFailed || Store.engine->commitWrite() != 0) {
+        // A commit that could not finish (a reader holding the file) leaves
+        // the transaction open: give it up rather than leave it pending.
+        RollbackStoreWrite();
+        return -1;
+    }
+    storeWriteOpen = 0;
+    NoteStoreWriteEnded(0);
+    return 0;
+}
+
+int StoreWriteOpen(void)
+{
+    return storeWriteOpen;
+}
+
+void NoteFailedStoreWrite(void)
+{
+    if (storeWriteOpen)
+        storeWriteFailed = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Others' changes and backups
+// ---------------------------------------------------------------------------
+
+int BookChangedElsewhere(void)
+{
+    if (Store.engine == nullptr)
+        return -1;
+    return Store.engine->changedElsewhere();
+}
+
+int RefreshFromElsewhere(void)
+{
+    if (Store.engine == nullptr)
+        return -1;
+    return Store.engine->refreshFromElsewhere();
+}
+
+long long CountStoreWrites(void)
+{
+    if (Store.engine == nullptr)
+        return -1;
+    return Store.engine->countWrites();
+}
+
+// ---------------------------------------------------------------------------
+// The book's name in messages
+// ---------------------------------------------------------------------------
+
+void ShownBookName(const char* book, char* shown, int size)
+{
+    if (size < 1)
+        return;
+    shown[0] = 0;
+    if (book == nullptr)
+        return;
+    int n = 0;
+    const char* p = book;
+    const char* scheme = IsServerBook(book) ? strstr(book, "://") : nullptr;
+    // The user information ends at the first '@' before the host's '/' or '?'.
+    const char* userEnd = nullptr;
+    if (scheme != nullptr) {
+        for (const char* q = scheme + 3; *q && *q != '/' && *q != '?'; q++) {
+            if (*q == '@')
+                userEnd = q;
+        }
+    }
+    while (*p && n < size - 1) {
+        if (scheme != nullptr && userEnd != nullptr && p > scheme + 2 && p < userEnd && *p == ':') {
+            // user:password@ keeps the user only.
+            p = userEnd;
+            continue;
+        }
+        if (scheme != nullptr && (*p == '?' || *p == '&') && strncmp(p + 1, "password=", 9) == 0) {
+            // A password among the parameters is left out whole.
+            const char* end = strchr(p + 1, '&');
+            if (*p == '?' && end != nullptr) {
+                shown[n++] = '?';
+                p = end + 1;
+            } else {
+                p = end != nullptr ? end : p + strlen(p);
+            }
+            continue;
+        }
+        shown[n++] = *p++;
+    }
+    shown[n] = 0;
+}
