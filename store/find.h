@@ -4,8 +4,11 @@
 //
 // Matching ignores case and accents over the letters of Windows-1252 ("lefevre"
 // finds "Lef\xE8vre", "LEF\xC8VRE" and "Lefevre"; "coeur" finds "C\x9Cur"), and
-// the digits of a phone match whatever spaces, dots or dashes stand between
-// them ("0612" finds "06 12 34").
+// the digits of a phone match whatever stands between them ("0612" finds
+// "06 12 34"). A typed text is taken for a phone number when it holds only
+// digits and the separators people type in numbers: spaces, dots, dashes,
+// slashes, parentheses and plus signs ("(06) 12" and "06/12" find
+// "06 12 34", "+33 6" finds "+33 6 12").
 //
 // The index holds every live reservation once, folded and sorted by day, so
 // that each keystroke is one pass over memory with no statement run. It is

@@ -243,6 +243,45 @@ TEST_F(BookWatchTest, ALookIsPutOffInsideAWriteAndWhileThePointerIsHeld)
     EXPECT_EQ(WatchBook(), 1);
 }
 
+// Called by SQLite as each statement of this copy's connection starts: the
+// other program takes the book for writing as soon as a statement other than
+// the look's question (the file's data version) starts, that is between the
+// look seeing the change and its reading the book again.
+int TakeTheBookAfterTheQuestion(unsigned type, void* holder, void*, void* sql)
+{
+    sqlite3* other = static_cast<sqlite3*>(holder);
+    if (type == SQLITE_TRACE_STMT && sqlite3_get_autocommit(other) &&
+        strstr(static_cast<const char*>(sql), "data_version") == nullptr) {
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    return 0;
+}
+
+// A look that saw the other copy's commit but could not read the book (held by
+// another program past the wait) keeps the change for a later look: the file's
+// data version has moved on meanwhile, so no later question would tell again.
+TEST_F(BookWatchTest, AChangeSeenWhileTheBookIsHeldIsTakenInByTheNextLook)
+{
+    OpenWindow(kDurand);
+    dlg->KillTimer(kBookWatchTimer);
+    Other(ReservationSql("Martin", 2, 1, "2024-03-14"));
+    int id = FileInt("SELECT MAX(id) FROM RESERVATIONS");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    // The store does not wait for the holder: the refusal is certain and quick.
+    sqlite3_busy_timeout(ui.db, 0);
+    sqlite3_trace_v2(ui.db, SQLITE_TRACE_STMT, TakeTheBookAfterTheQuestion, holder);
+    EXPECT_EQ(WatchBook(), -1);
+    sqlite3_trace_v2(ui.db, 0, nullptr, nullptr);
+    ASSERT_FALSE(sqlite3_get_autocommit(holder));
+    EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+
+    EXPECT_EQ(WatchBook(), 1);
+    Paint();
+    EXPECT_TRUE(RowShown(id));
+}
+
 // Modify of a reservation that the other copy deleted while it was open here.
 TEST_F(BookWatchTest, ModifyOfAReservationDeletedElsewhereWritesNothingAndKeepsTheTyping)
 {

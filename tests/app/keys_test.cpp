@@ -135,6 +135,10 @@ const CalendarCase kCalendarCases[] = {
                                      kRight, kRight, kRight, kPageDown},
      {29, 2, 2024}, {1, 2}, {2024, 2024}},
     {"away and home to today", {kPageDown, kPageDown, kPageDown, kDown, kHome}, {14, 3, 2024}, {3, 3}, {2024, 2024}},
+    // Three months back, today's month is more than a month past those shown:
+    // in landscape it comes second, after February.
+    {"three months back and home to today", {kPageUp, kPageUp, kPageUp, kHome}, {14, 3, 2024}, {2, 3},
+     {2024, 2024}},
 };
 
 TEST_F(KeysTest, ArrowsPageKeysAndHomeMoveTheSelectedDayAndTheMonthsFollow)

@@ -163,6 +163,47 @@ TEST_F(AccessibilityTest, TheBookScreenSpeaksItsDaysRowsAndButtonsInTheUsersLang
     }
 }
 
+// In landscape the calendar shows two months; a day of the second speaks its
+// own figures, not those of the same date in the first month.
+TEST_F(AccessibilityTest, ADayOfTheSecondMonthSpeaksItsOwnFigures)
+{
+    OpenWindow(TheDay() + ReservationSql("Dupont", 8, 1, "2024-04-14"));
+    // The window opens in landscape: March, then April.
+    ASSERT_GE(Canvas()->width(), Canvas()->height());
+    ASSERT_EQ(ui.viewMonth, 3u);
+    ExpectChild(QAccessible::Cell, "Sunday 14 April 2024, 12pm 84 percent free");
+}
+
+// A screen reader asks what is under the pointer in the screen's coordinates.
+// The window is placed away from the screen's corner so that the point of
+// 4 March on the screen holds, in the canvas's own coordinates, 4 April: the
+// answer is the day drawn under the pointer, 4 March.
+TEST_F(AccessibilityTest, ThePointOnTheScreenFindsTheDayDrawnThere)
+{
+    OpenWindow(TheDay());
+    auto centre = [](const HitZone& z) { return QPoint((z.left + z.right) / 2, (z.top + z.bottom) / 2); };
+    const HitZone march4 = ui.dayCells.zones[3];
+    const HitZone april4 = ui.dayCells.zones[31 + 3];
+    ASSERT_EQ(march4.date.day, 4u);
+    ASSERT_EQ(april4.date.day, 4u);
+    ASSERT_EQ(april4.date.month, 4u);
+    QPoint offset = centre(april4) - centre(march4);
+    ASSERT_GT(offset.x(), 0);
+    ASSERT_GT(offset.y(), 0);
+    Window()->move(Window()->pos() + offset - Canvas()->mapToGlobal(QPoint(0, 0)));
+    Paint();
+    ASSERT_EQ(Canvas()->mapToGlobal(QPoint(0, 0)), offset);
+    ASSERT_EQ(ui.dayCells.zones[3].left, march4.left);
+    ASSERT_EQ(ui.dayCells.zones[3].top, march4.top);
+
+    QAccessibleInterface* canvas = CanvasNode();
+    ASSERT_NE(canvas, nullptr);
+    QPoint pointer = Canvas()->mapToGlobal(centre(march4));
+    QAccessibleInterface* pointed = canvas->childAt(pointer.x(), pointer.y());
+    ASSERT_NE(pointed, nullptr);
+    EXPECT_EQ(pointed->text(QAccessible::Name).toStdString(), "Monday 4 March 2024");
+}
+
 // The tree follows the keys: the focus moves with them, each paint names what
 // it drew, and an opened reservation speaks its fields with their values.
 TEST_F(AccessibilityTest, TheFocusAndTheTreeFollowTheKeys)

@@ -29,6 +29,16 @@ protected:
     std::string Pdf(const char* name) { return dir + "/" + name; }
 };
 
+// The page, from 1, on which a text first lands (0: on none): pdftotext ends
+// every page with a form feed.
+int PageOf(const std::string& text, const std::string& part)
+{
+    size_t at = text.find(part);
+    if (at == std::string::npos)
+        return 0;
+    return 1 + CountOf(text.substr(0, at), "\f");
+}
+
 TEST_F(DayPrintTest, OnePageInEnglishWithEveryColumn)
 {
     OpenBook(0);
@@ -103,6 +113,33 @@ TEST_F(DayPrintTest, AFullDayRunsOverPagesWithHeadingsRepeatedInFrench)
     EXPECT_GT(page.Dark(page.width / 3, page.height - margin - 12, 2 * page.width / 3, page.height - margin), 5);
     EXPECT_EQ(page.Dark(0, 0, page.width, margin - 3), 0);
     EXPECT_EQ(page.Dark(0, 0, margin - 3, page.height), 0);
+}
+
+// A service heading is never left alone at the foot of a page. One more
+// party at noon at a time pushes the 7pm heading down the first page, a line
+// at a time, until it leaves it: wherever it falls, it lands on the page of
+// its first party, which is never printed under a heading marked continued.
+TEST_F(DayPrintTest, AServiceHeadingLandsOnThePageOfItsFirstParty)
+{
+    OpenBook(0);
+    BookWith(3, 14, 4, "Okafor", "", "");
+    Select(14, 3, 2024);
+    int noon = 0;
+    for (int leftFirstPage = 0; !leftFirstPage && noon < 80;) {
+        char name[32];
+        snprintf(name, sizeof name, "Guest %02d", ++noon);
+        BookWith(1, 14, 2, name, "", "");
+        Refresh();
+        ASSERT_EQ(PrintDaySheet(Pdf("foot.pdf").c_str(), nullptr), 0);
+        std::string text = PdfText(Pdf("foot.pdf"));
+        SCOPED_TRACE(std::to_string(noon) + " parties at noon");
+        int heading = PageOf(text, "7pm-");
+        ASSERT_GT(heading, 0);
+        EXPECT_EQ(PageOf(text, "Okafor"), heading);
+        EXPECT_EQ(CountOf(text, "(continued)"), 0);
+        leftFirstPage = heading > 1;
+    }
+    EXPECT_LT(noon, 80);
 }
 
 TEST_F(DayPrintTest, PrintButtonPrintsTheShownDayThroughTheDialog)

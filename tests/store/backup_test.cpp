@@ -98,6 +98,15 @@ TEST_F(BackupTest, WhatCannotBeCopiedLeavesNoCopyAndTheSourceAsItWas)
     const std::string garbage = dir + "/garbage.sql";
     std::string bytes = "Reservations written by hand.\n" + std::string(4096, 'x');
     WriteFileBytes(garbage, bytes);
+    // A book whose header counts free pages that its free list does not hold
+    // (the count is the big-endian word at byte 36): the engine reads it,
+    // but its check rejects it.
+    const std::string damaged = dir + "/damaged.sql";
+    std::string damagedBytes = ReadFileBytes(path);
+    ASSERT_GT(damagedBytes.size(), 40u);
+    damagedBytes[39] = (char)(damagedBytes[39] + 3);
+    WriteFileBytes(damaged, damagedBytes);
+    ASSERT_NE(QueryFile(damaged, "PRAGMA quick_check"), "ok");
     struct Case {
         std::string source, copy;
         int result;
@@ -105,6 +114,7 @@ TEST_F(BackupTest, WhatCannotBeCopiedLeavesNoCopyAndTheSourceAsItWas)
         {dir + "/missing.sql", dir + "/a.sql", -1},
         {garbage, dir + "/b.sql", -1},
         {path, dir + "/no/such/folder/c.sql", -2},
+        {damaged, dir + "/d.sql", -3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CopyBookChecked(c.source.c_str(), c.copy.c_str()), c.result) << c.source;
@@ -113,6 +123,7 @@ TEST_F(BackupTest, WhatCannotBeCopiedLeavesNoCopyAndTheSourceAsItWas)
     }
     EXPECT_FALSE(FileExists(dir + "/missing.sql"));
     EXPECT_EQ(ReadFileBytes(garbage), bytes);
+    EXPECT_EQ(ReadFileBytes(damaged), damagedBytes);
 }
 
 TEST_F(BackupTest, TheNewestThirtyDatedBackupsAreKeptAndNothingElseIsRemoved)

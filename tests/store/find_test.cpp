@@ -45,6 +45,9 @@ const MatchCase kMatchCases[] = {
     {"1234", "Martin", "06 12 34", 1},
     {"0613", "Martin", "06 12 34", 0},
     {"+33 6", "Martin", "+33 6 12", 1},
+    {"(06) 12", "Martin", "06 12 34 56 78", 1},
+    {"06/12/34", "Martin", "06 12 34 56 78", 1},
+    {"+33/6", "Martin", "+33 6 12", 1},
     // Digits mixed with letters are a name, not a phone.
     {"06a", "Martin", "06 12 34", 0},
     {"table 4", "Martin table 4", "", 1},
