@@ -7,16 +7,16 @@
 
 #include "app/find.h"
 #include "app/keys.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
+#include "screens/book_tools.h"
 #include "screens/day_list.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
-#include "screens/book_tools.h"
 #include "store/find.h"
 #include "store/store.h"
 #include "ui/date_names.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdarg.h>
 #include <stdio.h>

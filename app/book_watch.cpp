@@ -13,11 +13,11 @@
 #include "app/book_watch.h"
 
 #include "app/find.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <string.h>
 

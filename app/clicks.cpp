@@ -20,13 +20,13 @@
 
 #include "app/find.h"
 #include "app/startup.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <string.h>

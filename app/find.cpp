@@ -5,7 +5,6 @@
 #include "app/find.h"
 
 #include "app/clicks.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_print.h"
@@ -13,6 +12,7 @@
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
+#include "ui/ui_state.h"
 
 enum { kFindTextLimit = 255 };
 

@@ -9,8 +9,8 @@
 // box does: how the packaging is checked without anyone at the screen.
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -8,10 +8,10 @@
 #include "app/paint.h"
 #include "app/pointer.h"
 #include "app/startup.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 const char kMainCaption[] = "RozirevUda 1.009";
 

@@ -7,7 +7,6 @@
 #include "app/accessible.h"
 #include "app/find.h"
 #include "app/keys.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/calendar_view.h"
@@ -16,6 +15,7 @@
 #include "screens/reservation_panels.h"
 #include "screens/settings_screens.h"
 #include "screens/widgets.h"
+#include "ui/ui_state.h"
 
 void OnDrawCanvas(void* canvas, unsigned width, unsigned height)
 {

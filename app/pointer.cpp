@@ -5,8 +5,8 @@
 
 #include "app/clicks.h"
 #include "app/find.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
+#include "ui/ui_state.h"
 
 static int IsInDragRegion(const RectLTRB* r, int x, int y)
 {

@@ -10,13 +10,13 @@
 #include "app/startup.h"
 
 #include "app/book_watch.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>

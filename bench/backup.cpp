@@ -13,11 +13,11 @@
 #include "bench/bench_support.h"
 
 #include "app/startup.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/backup.h"
 #include "store/store.h"
 #include "tests/reference/random_store.h"
+#include "ui/ui_state.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -26,10 +26,10 @@
 #include "app/clicks.h"
 #include "app/paint.h"
 #include "app/startup.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <malloc.h>
 #include <signal.h>

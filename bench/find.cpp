@@ -10,10 +10,10 @@
 
 #include "bench/bench_support.h"
 
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <algorithm>
 #include <sqlite3.h>

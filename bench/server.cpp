@@ -37,11 +37,11 @@
 #include "app/book_watch.h"
 #include "app/paint.h"
 #include "app/startup.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/pg/pg_engine.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <libpq-fe.h>
 #include <poll.h>

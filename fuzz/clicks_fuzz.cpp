@@ -13,12 +13,12 @@
 #include "fuzz/fuzz_support.h"
 
 #include "app/main_window.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -22,11 +22,11 @@
 #include "app/main_window.h"
 #include "app/paint.h"
 #include "app/pointer.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <QLineEdit>
 #include <QString>

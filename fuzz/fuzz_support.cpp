@@ -3,10 +3,10 @@
 // as soon as a property fails.
 #include "fuzz/fuzz_support.h"
 
-#include "ui/ui_state.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdio.h>

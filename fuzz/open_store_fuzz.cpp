@@ -11,8 +11,8 @@
 // the file.
 #include "fuzz/fuzz_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdio.h>

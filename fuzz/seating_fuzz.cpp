@@ -21,9 +21,9 @@
 // TABLORA_FUZZ_SHARES=1 prints at exit how many inputs reached which checks.
 #include "fuzz/fuzz_support.h"
 
-#include "ui/ui_state.h"
 #include "seating/seating.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <limits.h>
 #include <sqlite3.h>

@@ -12,8 +12,8 @@
 // - the other records keep their texts.
 #include "fuzz/fuzz_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdio.h>

@@ -4,11 +4,11 @@
 // day list is measured, since its width depends on the date.
 #include "screens/book_tools.h"
 
-#include "ui/ui_state.h"
 #include "platform/platform.h"
-#include "seating/calendar.h"
 #include "screens/widgets.h"
+#include "seating/calendar.h"
 #include "ui/date_names.h"
+#include "ui/ui_state.h"
 
 #include <string.h>
 

@@ -4,11 +4,11 @@
 // anything. Records the day cells and the three navigation hot spots.
 #include "screens/calendar_view.h"
 
-#include "ui/ui_state.h"
+#include "screens/widgets.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
-#include "screens/widgets.h"
 #include "ui/date_names.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 

@@ -4,14 +4,14 @@
 // so that a click opens a reservation or starts one for a service.
 #include "screens/day_list.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
+#include "screens/widgets.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
-#include "screens/widgets.h"
 #include "store/store.h"
 #include "ui/date_names.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>

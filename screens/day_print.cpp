@@ -3,8 +3,6 @@
 // at the foot of each. Sizes are points on an A4 page less its margins.
 #include "screens/day_print.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
@@ -12,6 +10,8 @@
 #include "seating/seating.h"
 #include "store/store.h"
 #include "ui/date_names.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>

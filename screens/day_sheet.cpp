@@ -7,12 +7,12 @@
 // comments appear whole and the text grows as needed.
 #include "screens/day_sheet.h"
 
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
 #include "store/store.h"
 #include "ui/date_names.h"
+#include "ui/ui_state.h"
 
 #include <stdarg.h>
 #include <stdio.h>

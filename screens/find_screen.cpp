@@ -4,8 +4,6 @@
 // list that scrolls by dragging with the day list's scroll bar.
 #include "screens/find_screen.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/widgets.h"
@@ -13,6 +11,8 @@
 #include "store/find.h"
 #include "store/store.h"
 #include "ui/date_names.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 

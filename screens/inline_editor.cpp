@@ -1,11 +1,11 @@
 // The yes/no question and the in-place editor: one real single-line edit box
 // laid over a field's value area while the user types, committed into the
 // field's buffer (or, for the covers, into `ui.people`) when it closes.
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>

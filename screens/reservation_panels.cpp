@@ -4,11 +4,11 @@
 // show the editor's buffers of the UI record; the click actions change them.
 #include "screens/reservation_panels.h"
 
+#include "screens/widgets.h"
+#include "seating/calendar.h"
+#include "ui/date_names.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
-#include "seating/calendar.h"
-#include "screens/widgets.h"
-#include "ui/date_names.h"
 
 enum {
     kButtonWidth = 138,      // the large button bitmaps

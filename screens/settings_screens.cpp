@@ -4,10 +4,10 @@
 // edited and to the editor while something is; the editor then draws nothing.
 #include "screens/settings_screens.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "screens/widgets.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 

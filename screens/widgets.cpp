@@ -12,9 +12,9 @@
 // The in-place editor and the yes/no question live in inline_editor.cpp.
 #include "screens/widgets.h"
 
+#include "platform/platform.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
-#include "platform/platform.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -4,8 +4,8 @@
 // store_engine.h: a SQLite book's in store/sqlite/sqlite_backup.cpp).
 #include "store/backup.h"
 
-#include "store/store_engine.h"
 #include "platform/platform.h"
+#include "store/store_engine.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -93,10 +93,25 @@ static int InsertPlaceholder(int table)
 // Reservations
 // ---------------------------------------------------------------------------
 
-int FirstReservationId(void) { return FirstId(kReservationsTable); }
-int NextReservationId(int id) { return NextId(kReservationsTable, id); }
-int GetReservationService(int id) { return ReadNumber(kReservationsTable, kColumnService, id); }
-int GetReservationPeople(int id) { return ReadNumber(kReservationsTable, kColumnPeople, id); }
+int FirstReservationId(void)
+{
+    return FirstId(kReservationsTable);
+}
+
+int NextReservationId(int id)
+{
+    return NextId(kReservationsTable, id);
+}
+
+int GetReservationService(int id)
+{
+    return ReadNumber(kReservationsTable, kColumnService, id);
+}
+
+int GetReservationPeople(int id)
+{
+    return ReadNumber(kReservationsTable, kColumnPeople, id);
+}
 
 int GetReservationDate(char* buf, int id)
 {
@@ -118,10 +133,20 @@ int GetReservationComment(char* buf, int id)
     return ReadText(kReservationsTable, kColumnComment, buf, kTextCapacity, id);
 }
 
-int ReservationIsLive(int id) { return IsLive(kReservationsTable, id); }
+int ReservationIsLive(int id)
+{
+    return IsLive(kReservationsTable, id);
+}
 
-int SetReservationName(int id, const char* text) { return WriteText(kReservationsTable, kColumnName, id, text); }
-int SetReservationPhone(int id, const char* text) { return WriteText(kReservationsTable, kColumnPhone, id, text); }
+int SetReservationName(int id, const char* text)
+{
+    return WriteText(kReservationsTable, kColumnName, id, text);
+}
+
+int SetReservationPhone(int id, const char* text)
+{
+    return WriteText(kReservationsTable, kColumnPhone, id, text);
+}
 
 int SetReservationComment(int id, const char* text)
 {
@@ -145,38 +170,98 @@ int SetReservationDate(int id, unsigned day, unsigned month, unsigned year)
     return FinishWrite(rc, kReservationsTable, id);
 }
 
-int TouchReservation(int id) { return Touch(kReservationsTable, id); }
-int DeleteReservation(int id) { return MarkDeleted(kReservationsTable, id); }
-int NewReservation(void) { return InsertPlaceholder(kReservationsTable); }
+int TouchReservation(int id)
+{
+    return Touch(kReservationsTable, id);
+}
+
+int DeleteReservation(int id)
+{
+    return MarkDeleted(kReservationsTable, id);
+}
+
+int NewReservation(void)
+{
+    return InsertPlaceholder(kReservationsTable);
+}
 
 // ---------------------------------------------------------------------------
 // Services
 // ---------------------------------------------------------------------------
 
-int FirstServiceId(void) { return FirstId(kServicesTable); }
-int NextServiceId(int id) { return NextId(kServicesTable, id); }
-int GetServiceName(char* buf, int id) { return ReadText(kServicesTable, kColumnName, buf, kTextCapacity, id); }
-int ServiceIsLive(int id) { return IsLive(kServicesTable, id); }
-int SetServiceName(int id, const char* text) { return WriteText(kServicesTable, kColumnName, id, text); }
-int TouchService(int id) { return Touch(kServicesTable, id); }
-int DeleteService(int id) { return MarkDeleted(kServicesTable, id); }
-int NewService(void) { return InsertPlaceholder(kServicesTable); }
+int FirstServiceId(void)
+{
+    return FirstId(kServicesTable);
+}
+
+int NextServiceId(int id)
+{
+    return NextId(kServicesTable, id);
+}
+
+int GetServiceName(char* buf, int id)
+{
+    return ReadText(kServicesTable, kColumnName, buf, kTextCapacity, id);
+}
+
+int ServiceIsLive(int id)
+{
+    return IsLive(kServicesTable, id);
+}
+
+int SetServiceName(int id, const char* text)
+{
+    return WriteText(kServicesTable, kColumnName, id, text);
+}
+
+int TouchService(int id)
+{
+    return Touch(kServicesTable, id);
+}
+
+int DeleteService(int id)
+{
+    return MarkDeleted(kServicesTable, id);
+}
+
+int NewService(void)
+{
+    return InsertPlaceholder(kServicesTable);
+}
 
 // ---------------------------------------------------------------------------
 // Table categories
 // ---------------------------------------------------------------------------
 
-int FirstTableCategoryId(void) { return FirstId(kTableCategoriesTable); }
-int NextTableCategoryId(int id) { return NextId(kTableCategoriesTable, id); }
-int GetTableCapacity(int id) { return ReadNumber(kTableCategoriesTable, kColumnCapacity, id); }
-int GetTableNumber(int id) { return ReadNumber(kTableCategoriesTable, kColumnNumber, id); }
+int FirstTableCategoryId(void)
+{
+    return FirstId(kTableCategoriesTable);
+}
+
+int NextTableCategoryId(int id)
+{
+    return NextId(kTableCategoriesTable, id);
+}
+
+int GetTableCapacity(int id)
+{
+    return ReadNumber(kTableCategoriesTable, kColumnCapacity, id);
+}
+
+int GetTableNumber(int id)
+{
+    return ReadNumber(kTableCategoriesTable, kColumnNumber, id);
+}
 
 int GetTableCategoryName(char* buf, int id)
 {
     return ReadText(kTableCategoriesTable, kColumnName, buf, kTextCapacity, id);
 }
 
-int TableCategoryIsLive(int id) { return IsLive(kTableCategoriesTable, id); }
+int TableCategoryIsLive(int id)
+{
+    return IsLive(kTableCategoriesTable, id);
+}
 
 int SetTableCategoryName(int id, const char* text)
 {
@@ -193,6 +278,17 @@ int SetTableNumber(int id, int number)
     return WriteNumber(kTableCategoriesTable, kColumnNumber, id, (unsigned)number);
 }
 
-int TouchTableCategory(int id) { return Touch(kTableCategoriesTable, id); }
-int DeleteTableCategory(int id) { return MarkDeleted(kTableCategoriesTable, id); }
-int NewTableCategory(void) { return InsertPlaceholder(kTableCategoriesTable); }
+int TouchTableCategory(int id)
+{
+    return Touch(kTableCategoriesTable, id);
+}
+
+int DeleteTableCategory(int id)
+{
+    return MarkDeleted(kTableCategoriesTable, id);
+}
+
+int NewTableCategory(void)
+{
+    return InsertPlaceholder(kTableCategoriesTable);
+}

@@ -1,11 +1,11 @@
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>

@@ -26,8 +26,6 @@
 // (also when nothing matches), 1 the store cannot be opened or the copy, the
 // book's copy or the PDF written, 2 a malformed command line.
 #include "app/startup.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_print.h"
@@ -38,6 +36,8 @@
 #include "store/copy_book.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <stdlib.h>

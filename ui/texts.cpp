@@ -2,9 +2,9 @@
 // into Windows-1252 buffers, and the language digit read at start-up.
 #include "ui/texts.h"
 
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 int ParseLanguageDigit(const char* text)
 {

@@ -7,9 +7,9 @@
 // hit tables; the next click is tested against what the last paint recorded.
 #pragma once
 
-#include "ui/texts.h"
 #include "seating/calendar.h"
 #include "store/store.h"
+#include "ui/texts.h"
 
 struct sqlite3;
 struct OccupancyGrid;

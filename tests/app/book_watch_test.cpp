@@ -269,10 +269,10 @@ TEST_F(BookWatchTest, AChangeSeenWhileTheBookIsHeldIsTakenInByTheNextLook)
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
     // The store does not wait for the holder: the refusal is certain and quick.
-    sqlite3_busy_timeout(ui.db, 0);
-    sqlite3_trace_v2(ui.db, SQLITE_TRACE_STMT, TakeTheBookAfterTheQuestion, holder);
+    sqlite3_busy_timeout(Store.db, 0);
+    sqlite3_trace_v2(Store.db, SQLITE_TRACE_STMT, TakeTheBookAfterTheQuestion, holder);
     EXPECT_EQ(WatchBook(), -1);
-    sqlite3_trace_v2(ui.db, 0, nullptr, nullptr);
+    sqlite3_trace_v2(Store.db, 0, nullptr, nullptr);
     ASSERT_FALSE(sqlite3_get_autocommit(holder));
     EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(holder);

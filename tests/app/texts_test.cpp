@@ -1,9 +1,9 @@
 // The two text tables, the language digit and the Windows-1252 conversions.
 #include "tests/test_support.h"
 
+#include "platform/platform.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
-#include "platform/platform.h"
 
 #include <stdlib.h>
 #include <string.h>

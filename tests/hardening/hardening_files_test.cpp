@@ -9,11 +9,11 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <atomic>
 #include <chrono>

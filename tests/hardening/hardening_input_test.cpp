@@ -9,12 +9,12 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <stdlib.h>
 #include <string.h>

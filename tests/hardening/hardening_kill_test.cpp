@@ -25,9 +25,9 @@
 #include "tests/test_support.h"
 
 #include "app/main_window.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -6,10 +6,10 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdlib.h>
 #include <string.h>

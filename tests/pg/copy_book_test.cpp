@@ -7,10 +7,10 @@
 #include "tests/app/tool_fixture.h"
 #include "tests/pg/pg_server.h"
 
-#include "ui/ui_state.h"
 #include "seating/occupancy.h"
 #include "store/copy_book.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <string.h>
 

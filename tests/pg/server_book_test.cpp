@@ -4,11 +4,11 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "store/store_engine.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 #include "tests/pg/pg_server.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "store/pg/pg_engine.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <libpq-fe.h>
 #include <stdlib.h>

@@ -17,11 +17,11 @@
 
 #include "app/clicks.h"
 #include "app/main_window.h"
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "store/store.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

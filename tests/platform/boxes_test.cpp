@@ -4,9 +4,9 @@
 // installed, from the program's own "Oui" / "Non" when they are not.
 #include "tests/test_support.h"
 
+#include "platform/platform.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
-#include "platform/platform.h"
 
 #include <QFile>
 #include <QLibraryInfo>

@@ -2,11 +2,11 @@
 // message boxes, and drawing on the back buffer checked pixel by pixel.
 #include "tests/test_support.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
 #include "screens/widgets.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -3,8 +3,8 @@
 // with every compiler and library.
 #include "tests/reference/random_store.h"
 
-#include "ui/ui_state.h"
 #include "seating/calendar.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdio.h>

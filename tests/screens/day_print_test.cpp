@@ -4,8 +4,8 @@
 // long remarks wrapped, more parties than a page continuing with the heading
 // repeated, page numbers; in English and in French; and the Print button,
 // whose dialog is answered by a queued answer.
-#include "tests/screens/screens_fixture.h"
 #include "tests/screens/print_support.h"
+#include "tests/screens/screens_fixture.h"
 
 #include "app/clicks.h"
 #include "screens/book_tools.h"

@@ -6,11 +6,11 @@
 #include "tests/test_support.h"
 
 #include "app/paint.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <stdio.h>
 #include <string>

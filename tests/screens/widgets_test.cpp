@@ -3,10 +3,10 @@
 // buttons.
 #include "tests/test_support.h"
 
-#include "ui/texts.h"
-#include "ui/ui_state.h"
 #include "platform/platform.h"
 #include "screens/widgets.h"
+#include "ui/texts.h"
+#include "ui/ui_state.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,9 +1,9 @@
 // Calendar arithmetic and names: weekdays, month lengths, names in both
 // languages as Windows-1252 bytes, and the date caption.
-#include "ui/ui_state.h"
 #include "seating/calendar.h"
 #include "tests/test_support.h"
 #include "ui/date_names.h"
+#include "ui/ui_state.h"
 
 #include <string.h>
 #include <string>

@@ -3,10 +3,10 @@
 // categories and reservations with plain SQL.
 #pragma once
 
-#include "ui/ui_state.h"
 #include "seating/seating.h"
 #include "store/store.h"
 #include "tests/test_support.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>

@@ -7,9 +7,9 @@
 #include "tests/test_support.h"
 
 #include "app/startup.h"
-#include "ui/ui_state.h"
 #include "store/backup.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,16 +3,16 @@
 // rows: every cache entry, every walk over a service's day, every covers
 // lookup, every seating of a day and every entry of the occupancy grid must
 // be the same.
-#include "tests/store/store_queries.h"
 #include "tests/reference/random_store.h"
 #include "tests/reference/reference_caches.h"
+#include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <stdlib.h>
 #include <unistd.h>

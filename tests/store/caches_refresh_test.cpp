@@ -4,9 +4,9 @@
 // end in a cache equal to the file.
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/caches_internal.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <string.h>

@@ -3,8 +3,8 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <string>
 #include <vector>

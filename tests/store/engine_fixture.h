@@ -7,8 +7,8 @@
 #include "tests/pg/pg_server.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // results around today, and the index read from a real store file.
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/find.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <stdio.h>

@@ -6,12 +6,12 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "screens/day_sheet.h"
 #include "store/find.h"
 #include "store/pg/pg_engine.h"
 #include "store/store.h"
 #include "store/store_engine.h"
+#include "ui/ui_state.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

@@ -2,8 +2,8 @@
 // read what the file holds without going through the operations under test.
 #pragma once
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -4,8 +4,8 @@
 #include "tests/store/store_queries.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <fstream>
 #include <iterator>

@@ -7,8 +7,8 @@
 #include "tests/store/sync_counter.h"
 #include "tests/test_support.h"
 
-#include "ui/ui_state.h"
 #include "store/store.h"
+#include "ui/ui_state.h"
 
 #include <sqlite3.h>
 #include <string.h>
