@@ -46,8 +46,8 @@ struct CopiedTable {
     const char* columns;    // the column list, id first
     int columnCount;
     const char* numbers;    // per column: 'n' a number, 't' a text
-    const char* fileCreate; // the SQLite engine's statement (store/database.cpp)
-    const char* serverCreate; // the server engine's (store/pg_engine.cpp)
+    const char* fileCreate; // the SQLite engine's statement (store/sqlite/sqlite_book.cpp)
+    const char* serverCreate; // the server engine's (store/pg/pg_book.cpp)
 };
 
 static const CopiedTable kCopiedTables[3] = {

@@ -44,7 +44,7 @@ struct FindIndexData {
 
 extern FindIndexData FindIndex;
 
-// Builds the index from every live reservation of the open store (ui.db),
+// Builds the index from every live reservation of the open book,
 // replacing one built before. 0, or -1 when the store cannot be read or memory
 // runs out (the index is then empty and not loaded).
 int BuildFindIndex(void);
