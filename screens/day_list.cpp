@@ -99,6 +99,10 @@ void DrawDayList(int left, int top, int right, int bottom)
     if (scrollMax < 0)
         scrollMax = 0;
     ui.scrollMax = scrollMax;
+    // Rows gone since the last paint (a delete here or at another desk) must
+    // not leave the list scrolled past its end, with blank space below.
+    if (ui.scrollOffset > scrollMax)
+        ui.scrollOffset = scrollMax;
     int tablesX = scrollMax > 0 ? right - 20 : right - 10;
 
     // Drawing pass.

@@ -122,7 +122,7 @@ struct UiState {
 
     // Scrolling and pointer
     int scrollOffset;                // pixels the day list is scrolled up; 0..scrollMax
-    int scrollMax;                   // computed by every day-list paint
+    int scrollMax;                   // computed by every day-list paint, which brings scrollOffset within it
     RectLTRB dragRegion;             // scrollable area of the last day-list paint
     PointXY pressPoint;              // where the press began; during a drag the last position
     int dragging;                    // 1 once the current press has turned into a drag

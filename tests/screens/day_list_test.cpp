@@ -202,6 +202,24 @@ TEST_F(DayListTest, LargestOffsetShowsTheLastRows)
     EXPECT_EQ(PlatformFramePixel(785, 488), kThumb);
 }
 
+TEST_F(DayListTest, RowsGoneMeanwhileNeverLeaveTheListScrolledPastItsEnd)
+{
+    BookMany(30, 1);
+    Refresh();
+    ui.scrollOffset = 391;
+    Paint(800, 500);
+    ASSERT_EQ(ui.scrollMax, 391);
+    // Twenty of them deleted (here or at another desk): the list shrinks.
+    Sql("UPDATE RESERVATIONS SET deleted=1 WHERE id>=3 AND id<23");
+    Refresh();
+    Paint(800, 500);
+    EXPECT_EQ(ui.scrollMax, 0);
+    EXPECT_EQ(ui.scrollOffset, 0);
+    // The first heading is at the top again, not scrolled out of sight.
+    ASSERT_GT(ui.rowZones.count, 0);
+    EXPECT_EQ(ZoneAt(ui.rowZones, 0), (ZoneRect{538, 61, 795, 91, -1}));
+}
+
 TEST_F(DayListTest, PartiesWithoutCoversAreLeftOutButMeasured)
 {
     BookMany(20, 1);
