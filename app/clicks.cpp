@@ -228,11 +228,30 @@ static void SaveReservation(void)
     FinishReservationChange();
 }
 
+// The Delete question names the party as the book holds it ("Delete Martin,
+// 6 covers, 7pm?"), so that the host sees who is about to go; a party
+// without a name gets the plain question.
+static int ConfirmReservationDelete(int id)
+{
+    char name[kTextCapacity] = "", service[kTextCapacity] = "";
+    GetReservationName(name, id);
+    if (name[0] == 0)
+        return ConfirmBox(kTextDeleteReservation);
+    GetServiceName(service, GetReservationService(id));
+    int covers = GetReservationPeople(id);
+    char number[16];
+    snprintf(number, sizeof number, "%d", covers);
+    char question[kTextCapacity];
+    FillText(covers == 1 ? kTextDeleteNamedReservationOne : kTextDeleteNamedReservation, question,
+             sizeof question, name, number, service);
+    return ConfirmBoxText(kTextDeleteReservation, question);
+}
+
 static void DeleteOpenReservation(void)
 {
     if (ui.panel != Panel::EditReservation)
         return;
-    if (!ConfirmBox(kTextDeleteReservation))
+    if (!ConfirmReservationDelete(ui.currentReservationId))
         return;
     CloseInlineEditor();
     if (BeginActionWrites(kTextDeleteRefused) == 0) {
@@ -277,6 +296,7 @@ static void CancelReservationPanel(void)
 struct SettingsKind {
     int* editId;                 // ui.editServiceId or ui.editTableId
     int deleteQuestion;          // text id of the Delete confirmation
+    void (*askDelete)(int id, char* buf, int size); // its words for record id
     void (*clearEditor)(void);   // the editor's fields for a new record
     int (*create)(void);         // a new record's id, or -1
     void (*writeFields)(int id); // the editor's fields into record id
@@ -311,14 +331,36 @@ static void WriteTableCategoryFields(int id)
     SetTableNumber(id, ui.tableNumber);
 }
 
+// "Delete the service 7pm? Reservations on it from today on: 12".
+static void AskServiceDelete(int id, char* buf, int size)
+{
+    char name[kTextCapacity] = "";
+    GetServiceName(name, id);
+    char count[16];
+    snprintf(count, sizeof count, "%d", CountReservationsFrom(id, ui.todayDay, ui.todayMonth, ui.todayYear));
+    FillText(kTextDeleteNamedService, buf, size, name, count, nullptr);
+}
+
+// "Delete the table category duo (5 tables of 2 seats)? ...": the seating
+// keeps no tables, so every day is seated again without it.
+static void AskTableCategoryDelete(int id, char* buf, int size)
+{
+    char name[kTextCapacity] = "";
+    GetTableCategoryName(name, id);
+    char tables[16], seats[16];
+    snprintf(tables, sizeof tables, "%d", GetTableNumber(id));
+    snprintf(seats, sizeof seats, "%d", GetTableCapacity(id));
+    FillText(kTextDeleteNamedTableCategory, buf, size, name, tables, seats);
+}
+
 static const SettingsKind kServiceKind = {
-    &ui.editServiceId, kTextDeleteService, ClearServiceEditor, NewService,
+    &ui.editServiceId, kTextDeleteService, AskServiceDelete, ClearServiceEditor, NewService,
     WriteServiceFields, TouchService, DeleteService, FreeServiceCache, ServiceIsLive,
     kTextServiceDeletedElsewhere,
 };
 
 static const SettingsKind kTableCategoryKind = {
-    &ui.editTableId, kTextDeleteTableCategory, ClearTableCategoryEditor, NewTableCategory,
+    &ui.editTableId, kTextDeleteTableCategory, AskTableCategoryDelete, ClearTableCategoryEditor, NewTableCategory,
     WriteTableCategoryFields, TouchTableCategory, DeleteTableCategory, FreeTableCategoryCache,
     TableCategoryIsLive, kTextTableCategoryDeletedElsewhere,
 };
@@ -388,7 +430,9 @@ static void DeleteSettingsRecord(const SettingsKind* kind)
     int id = *kind->editId;
     if (id == kNothingEdited)
         return;
-    if (!ConfirmBox(kind->deleteQuestion))
+    char question[kTextCapacity];
+    kind->askDelete(id, question, sizeof question);
+    if (!ConfirmBoxText(kind->deleteQuestion, question))
         return;
     *kind->editId = kNothingEdited;
     CloseInlineEditor();

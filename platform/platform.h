@@ -70,8 +70,15 @@ int PlatformGetClipboardText(char* buf, int size);
 // PlatformLastBoxText.
 void PlatformErrorBox(void* window, int textId, const char* text);
 // Asks a yes/no question the same way; french 1 gives the buttons their
-// French names (the toolkit's own are English). 1 yes, 0 no.
+// French names (the toolkit's own are English). No is the default button
+// and Escape's answer. 1 yes, 0 no.
 int PlatformQuestionBox(void* window, int textId, const char* text, int french);
+// Tests: the text of the last question asked (shown or answered from the
+// queue), Windows-1252; empty when none since PlatformResetBoxes.
+const char* PlatformLastBoxMessage(void);
+// Tests: 1 when a question would be shown with Yes as its default button, 0
+// when with No; -1 without a GUI.
+int PlatformQuestionDefaultIsYes(int french);
 // Tests: the next question is answered with `yes` without showing a box.
 void PlatformQueueAnswer(int yes);
 // The text id of the last box asked for (shown or answered from the queue), 0

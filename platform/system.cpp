@@ -224,6 +224,7 @@ static int gAnswerFirst;
 static int gAnswerCount;
 static int gLastBoxText;
 static char gLastBoxPath[1024];   // the file named by the last error box, or empty
+static char gLastBoxMessage[1024]; // the text of the last question (Windows-1252), or empty
 
 void PlatformQueueAnswer(int yes)
 {
@@ -244,6 +245,12 @@ void PlatformResetBoxes(void)
     gAnswerCount = 0;
     gLastBoxText = 0;
     gLastBoxPath[0] = 0;
+    gLastBoxMessage[0] = 0;
+}
+
+const char* PlatformLastBoxMessage(void)
+{
+    return gLastBoxMessage;
 }
 
 // A box can be shown only by a widget application on a real display.
@@ -324,9 +331,30 @@ void PlatformErrorBoxWithPath(void* window, int textId, const char* text, const 
     ShowErrorBox(window, textId, text, QFile::decodeName(gLastBoxPath));
 }
 
+// A question that deletes must not be answered Yes by a stray Enter: No is
+// the default button, and Escape answers No too.
+static void MakeQuestion(QMessageBox* box, int french)
+{
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    // Qt's own button texts are English unless its translations are installed;
+    // the question itself is in the program's language, so the answers must be too.
+    PrepareBox(box, french);
+}
+
+int PlatformQuestionDefaultIsYes(int french)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return -1;
+    QMessageBox box(QMessageBox::Question, BoxCaption(), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+    MakeQuestion(&box, french);
+    return (QAbstractButton*)box.defaultButton() == box.button(QMessageBox::Yes) ? 1 : 0;
+}
+
 int PlatformQuestionBox(void* window, int textId, const char* text, int french)
 {
     gLastBoxText = textId;
+    snprintf(gLastBoxMessage, sizeof gLastBoxMessage, "%s", text ? text : "");
     if (gAnswerCount > 0) {
         int yes = gAnswers[gAnswerFirst];
         gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
@@ -337,10 +365,7 @@ int PlatformQuestionBox(void* window, int textId, const char* text, int french)
         return 0;
     QMessageBox box(QMessageBox::Question, BoxCaption(), QStringFromCp1252(text),
                     QMessageBox::Yes | QMessageBox::No, (QWidget*)window);
-    box.setDefaultButton(QMessageBox::Yes);
-    // Qt's own button texts are English unless its translations are installed;
-    // the question itself is in the program's language, so the answers must be too.
-    PrepareBox(&box, french);
+    MakeQuestion(&box, french);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 

@@ -20,6 +20,11 @@ int ConfirmBox(int textId)
 {
     char text[kTextCapacity];
     LoadText(textId, text, sizeof text);
+    return ConfirmBoxText(textId, text);
+}
+
+int ConfirmBoxText(int textId, const char* text)
+{
     return PlatformQuestionBox(ui.mainWindow, textId, text, ui.language == 1) == 1;
 }
 

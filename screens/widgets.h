@@ -73,6 +73,9 @@ const char* DrawnTextAt(int i); // null outside 0..CountDrawnTexts() - 1
 int FittedFontWidth(int w, int h, unsigned n);
 
 int ConfirmBox(int textId);  // 1 when the user answers Yes
+// The same question in words of the caller's (a question naming what it
+// deletes); textId names the question for the tests.
+int ConfirmBoxText(int textId, const char* text);
 void OpenInlineEditor(char* target, int maxLength, int left, int top, int right, int bottom);
 void OpenPeopleEditor(int left, int top, int right, int bottom);
 void CloseInlineEditor(void);

@@ -508,3 +508,22 @@ int CachedPeople(int reservationId)
         return -1;
     return ReservationCache.covers[position];
 }
+
+int CountReservationsFrom(int serviceId, unsigned day, unsigned month, unsigned year)
+{
+    if (LoadReservationCache() != 0)
+        return -1;
+    long long from = (long long)year * 10000 + month * 100 + day;
+    int count = 0;
+    for (int p = 0; p < ReservationCache.count; p++) {
+        if (ReservationCache.serviceIds[p] != serviceId || ReservationCache.covers[p] < 1)
+            continue;
+        DateKey key = DateKeyAt(p);
+        // A date that does not read as one is on no day, so on none ahead.
+        if (key.year < 0 || key.month < 0 || key.day < 0)
+            continue;
+        if ((long long)key.year * 10000 + key.month * 100 + key.day >= from)
+            count++;
+    }
+    return count;
+}

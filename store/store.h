@@ -229,6 +229,10 @@ int FirstReservationOn(int serviceId, int day, int month, int year);
 int NextReservationOn(int previousId, int serviceId, int day, int month, int year);
 // Covers of a cached reservation; -1 when unloaded or absent. Never loads.
 int CachedPeople(int reservationId);
+// Loads the reservation cache if unloaded; the live reservations of that
+// service, with covers, dated on that day or later; -1 when the cache cannot
+// be loaded.
+int CountReservationsFrom(int serviceId, unsigned day, unsigned month, unsigned year);
 void FreeServiceCache(void);
 void FreeTableCategoryCache(void);
 // Drops the reservation cache. With the store open its arrays and index are

@@ -26,6 +26,27 @@ void LoadText(int id, char* buf, int size)
         buf[0] = 0;
 }
 
+void FillText(int id, char* buf, int size, const char* first, const char* second, const char* third)
+{
+    if (size <= 0)
+        return;
+    char pattern[kTextCapacity];
+    LoadText(id, pattern, sizeof pattern);
+    const char* const values[3] = {first, second, third};
+    int n = 0;
+    for (const char* p = pattern; *p && n < size - 1; p++) {
+        if (p[0] == '%' && p[1] >= '1' && p[1] <= '3') {
+            const char* value = values[p[1] - '1'];
+            for (const char* v = value ? value : ""; *v && n < size - 1; v++)
+                buf[n++] = *v;
+            p++;
+            continue;
+        }
+        buf[n++] = *p;
+    }
+    buf[n] = 0;
+}
+
 void ShowErrorBox(int textId)
 {
     char text[kTextCapacity];

@@ -39,6 +39,10 @@ enum TextId {
     kTextCopiedReservations = 324, // the counts of a copy, each after its number
     kTextCopiedServices = 325,
     kTextCopiedTableCategories = 326,
+    kTextDeleteNamedReservation = 340, // "Delete %1, %2 covers, %3?": name, covers, service
+    kTextDeleteNamedService = 341,     // "%1" the service, "%2" its reservations from today on
+    kTextDeleteNamedTableCategory = 342, // "%1" the category, "%2" its tables, "%3" their seats
+    kTextDeleteNamedReservationOne = 343, // as 340 for a party of one
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.
@@ -49,6 +53,10 @@ void InitLanguage(void);
 int ParseLanguageDigit(const char* text);
 // Copies text id into buf (size bytes, Windows-1252, NUL-ended); empty when absent.
 void LoadText(int id, char* buf, int size);
+// Loads text id and puts the given texts where it says %1, %2 and %3 (a
+// missing one reads as empty); every other byte is copied as it stands, so a
+// guest's name never acts as a format. Cut to size - 1 bytes.
+void FillText(int id, char* buf, int size, const char* first, const char* second, const char* third);
 // Shows text id in an error box over the main window (on a terminal tool's
 // standard error); the yes/no question is ConfirmBox (screens/widgets.h).
 void ShowErrorBox(int textId);

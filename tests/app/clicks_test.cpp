@@ -65,7 +65,12 @@ TEST_F(ClicksTest, ClickingAnotherDaySelectsItAndScrollsTheListBackToTheTop)
 
 TEST_F(ClicksTest, ClickingTheSelectedDayAgainChangesNothing)
 {
-    OpenWindow();
+    // A day long enough for the list to be scrolled 7 pixels.
+    std::string sql;
+    for (int i = 0; i < 30; i++)
+        sql += ReservationSql("guest" + std::to_string(i), 2, 1, "2024-03-14");
+    OpenWindow(sql);
+    ASSERT_GE(ui.scrollMax, 7);
     ui.scrollOffset = 7;
     ui.reservationEdited = 0;
     ClickDay(14, 3, 2024);
@@ -228,6 +233,56 @@ TEST_F(ClicksTest, DeleteAnsweredYesDeletesTheReservationAndReturnsToTheList)
     EXPECT_EQ(FileInt("SELECT deleted FROM RESERVATIONS WHERE id=3"), 1);
     EXPECT_FALSE(HasZone(ui.rowZones, 3));
     EXPECT_TRUE(HasZone(ui.rowZones, 4));
+}
+
+// Each Delete question names what it deletes, as the book holds it, in the
+// user's language; the answer No keeps it.
+TEST_F(ClicksTest, DeleteQuestionsNameWhatTheyDelete)
+{
+    struct Case {
+        int language;
+        int screen;    // 0 a reservation row, else the settings button
+        int id;        // the row clicked
+        int question;  // the box's text id
+        const char* words;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 139, "Delete Bob, 4 covers, 12pm?"},
+        {0, 0, 5, 139, "Delete Carol, 1 cover, 12pm?"},
+        {1, 0, 4, 139, "Supprimer Bob, 4 couverts, 12H ?"},
+        {1, 0, 5, 139, "Supprimer Carol, 1 couvert, 12H ?"},
+        {0, 0, 6, 139, "Delete this reservation?"},
+        {0, kCmdServices, 1, 151, "Delete the service 12pm? Reservations on it from today on: 5"},
+        {1, kCmdServices, 2, 151, "Supprimer le service 13H ? R\xE9servations sur ce service \xE0 partir "
+                                  "d'aujourd'hui : 0"},
+        {0, kCmdTables, 1, 152, "Delete the table category duo (5 tables of 2 seats)? Every day is then "
+                                "seated without it."},
+        {1, kCmdTables, 3, 152, "Supprimer la cat\xE9gorie de table octuor (3 tables de 8 places) ? Chaque "
+                                "jour est alors plac\xE9 sans elle."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        TearDown();
+        SetUp();
+        // Today is 14 March 2024: the party of the 13th is past, the one of
+        // the 15th ahead.
+        OpenWindow(ReservationSql("Alice", 2, 1, "2024-03-14") + ReservationSql("Bob", 4, 1, "2024-03-14") +
+                       ReservationSql("Carol", 1, 1, "2024-03-14") + ReservationSql("", 3, 1, "2024-03-14") +
+                       ReservationSql("Dan", 2, 1, "2024-03-13") + ReservationSql("Eve", 2, 1, "2024-03-15"),
+                   c.language);
+        if (c.screen == 0)
+            OpenReservationRow(c.id);
+        else
+            EnterSettings(c.screen);
+        if (c.screen != 0)
+            ClickZone(ui.rowZones, c.id);
+        PlatformQueueAnswer(0);
+        ClickZone(ui.buttonZones, kCmdDelete);
+        EXPECT_EQ(PlatformLastBoxText(), c.question);
+        EXPECT_STREQ(PlatformLastBoxMessage(), c.words);
+        const char* table = c.screen == 0 ? "RESERVATIONS" : c.screen == kCmdServices ? "SERVICES" : "RESOURCES";
+        EXPECT_EQ(FileInt(std::string("SELECT deleted FROM ") + table + " WHERE id=" + std::to_string(c.id)), 0);
+    }
 }
 
 TEST_F(ClicksTest, CoversStayWithinTheirBoxesAndZeroIsStoredAsOne)

@@ -74,3 +74,10 @@ TEST_F(BoxesTest, FrenchButtonsComeFromTheToolkitsTranslationsOrTheProgramsOwn)
 }
 
 } // namespace
+
+// Every question deletes something: a stray Enter (or Escape) must answer No.
+TEST_F(BoxesTest, QuestionsAnswerNoToEnterAndEscape)
+{
+    EXPECT_EQ(PlatformQuestionDefaultIsYes(0), 0);
+    EXPECT_EQ(PlatformQuestionDefaultIsYes(1), 0);
+}
