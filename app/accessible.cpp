@@ -266,6 +266,8 @@ static int ButtonLabel(int id)
                     (ui.screen == Screen::Services && ui.editServiceId == kNothingEdited);
     if (id == kCmdCancel && listShown)
         return kTextBack;
+    if (id == kCmdCopy && ui.copiedNoteTicks > 0)
+        return kTextCopied;
     return id;
 }
 

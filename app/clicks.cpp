@@ -36,6 +36,10 @@ enum {
     kTablesMax = 99,        // largest capacity and number of a table category
 };
 
+// How long Copy says "Copied": two seconds of the timer's ticks, long enough
+// to be seen, short enough not to stand for the next copy.
+enum { kCopiedNoteTicks = 8 };
+
 // ===========================================================================
 // [SECTION] Helpers
 // ===========================================================================
@@ -506,7 +510,9 @@ void DoButton(int id)
         }
         break;
     case kCmdCopy:
-        CopyDaySheet();
+        // Copy shows nothing else: its label says for a moment that it did.
+        if (CopyDaySheet() == 0)
+            ui.copiedNoteTicks = kCopiedNoteTicks;
         break;
     case kCmdServices:
         ChangeScreen(Screen::Services);
@@ -527,6 +533,14 @@ void DoButton(int id)
 // ===========================================================================
 // [SECTION] Day cells and rows
 // ===========================================================================
+
+int TickCopiedNote(void)
+{
+    if (ui.copiedNoteTicks <= 0)
+        return 0;
+    ui.copiedNoteTicks--;
+    return ui.copiedNoteTicks == 0;
+}
 
 void SelectDay(DayDate date)
 {

@@ -15,6 +15,9 @@ void OpenReservation(int id);
 // click would have had (which box of a spinner field it falls in).
 void DoNavigation(int id);
 void DoButton(int id);
+// One tick of the window's timer for the Copy button's "Copied": 1 when it
+// has just gone back to "Copy" and the canvas must be painted again.
+int TickCopiedNote(void);
 void SelectDay(DayDate date);
 int RowsReact(void);
 void DoRow(int r);

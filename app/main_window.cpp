@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/book_watch.h"
+#include "app/clicks.h"
 #include "app/keys.h"
 #include "app/paint.h"
 #include "app/pointer.h"
@@ -105,6 +106,8 @@ void CtablorawinDlg::OnTimer(int id)
     if (id == kBookWatchTimer) {
         WatchBook();
         StartDailyBackup();
+        if (TickCopiedNote())
+            PlatformRequestRepaint();
     }
 }
 

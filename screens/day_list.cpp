@@ -79,7 +79,7 @@ void DrawDayList(int left, int top, int right, int bottom)
     // The zone is not the bitmap's rectangle: it fills the panel's top right
     // corner, so the bitmap's left 10 pixels do not copy while a touch just
     // above or right of it does.
-    DrawLabeledButton(kTextCopy, kBmpSmallButton, right - 60, top + 5);
+    DrawLabeledButton(ui.copiedNoteTicks > 0 ? kTextCopied : kTextCopy, kBmpSmallButton, right - 60, top + 5);
     AddHitZone(&ui.buttonZones, right - 50, top, right, top + 50, kCmdCopy);
 
     PlatformSetClip(ui.backDc, left, yS, right, bottom - 1);

@@ -157,13 +157,15 @@ int BuildDaySheet(int withTables, char** text, int* length)
     return 0;
 }
 
-void CopyDaySheet(void)
+int CopyDaySheet(void)
 {
     PlatformBeginWaitCursor();
     char* text = nullptr;
     int length = 0;
-    if (BuildDaySheet(0, &text, &length) == 0)
-        PlatformSetClipboardText(text);
+    int result = -1;
+    if (BuildDaySheet(0, &text, &length) == 0 && PlatformSetClipboardText(text) == 0)
+        result = 0;
     free(text);
     PlatformEndWaitCursor();
+    return result;
 }

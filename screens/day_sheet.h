@@ -7,5 +7,6 @@
 // each reservation line is followed by a tab and the party's table text.
 // Returns 0, or -1 when out of memory (*text is then null).
 int BuildDaySheet(int withTables, char** text, int* length);
-// Builds the sheet and puts it on the clipboard, under the wait cursor.
-void CopyDaySheet(void);
+// Builds the sheet and puts it on the clipboard, under the wait cursor. 0,
+// or -1 when it could not be built or put there.
+int CopyDaySheet(void);

@@ -15,6 +15,7 @@ enum TextId {
     kTextServ = 143,
     kTextRem = 144,
     kTextCopy = 145,
+    kTextCopied = 247,        // Copy's label for a moment after the day went to the clipboard
     kTextLanguage = 146,
     kTextServices = 147,
     kTextTables = 148,

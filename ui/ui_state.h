@@ -165,6 +165,11 @@ struct UiState {
     int focusKind;                   // FocusKind of app/keys.h; 0 none yet
     int focusPayload;                // the item's command id or record id
     int focusVisible;                // 1 once a key was used: the focus cursor is drawn
+
+    // The day list's Copy says "Copied" for a moment after the day went to
+    // the clipboard: the timer's ticks (app/book_watch.h) it still does; 0
+    // when it says Copy. Set by the Copy action, counted down by the timer.
+    int copiedNoteTicks;
 };
 
 enum { kToolZonesCapacity = 4 };

@@ -2,6 +2,7 @@
 // paint recorded, and their effect on the UI state and on the database file.
 #include "tests/app/clicks_fixture.h"
 
+#include "app/clicks.h"
 #include "app/startup.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
@@ -486,6 +487,39 @@ TEST_F(ClicksTest, CopyPutsTheDaySheetOnTheClipboard)
                               "**7pm\r\n"
                               "**9pm\r\n");
     free(sheet);
+}
+
+// Copy says that it copied: its label reads "Copied" for the timer's next
+// eight ticks (two seconds), then "Copy" again; in French "Copi\xE9".
+TEST_F(ClicksTest, CopySaysCopiedForAMoment)
+{
+    auto labelPainted = [&](const char* label) {
+        RecordDrawnTexts(1);
+        Paint();
+        int found = 0;
+        for (int i = 0; i < CountDrawnTexts(); i++)
+            found |= strcmp(DrawnTextAt(i), label) == 0;
+        RecordDrawnTexts(0);
+        return found;
+    };
+    for (int language : {0, 1}) {
+        TearDown();
+        SetUp();
+        OpenWindow(ReservationSql("Alice", 2, 1, "2024-03-14"), language);
+        const char* copy = language ? "Copier" : "Copy";
+        const char* copied = language ? "Copi\xE9" : "Copied";
+        ASSERT_TRUE(labelPainted(copy));
+        ClickZone(ui.buttonZones, kCmdCopy);
+        EXPECT_TRUE(labelPainted(copied));
+        EXPECT_FALSE(labelPainted(copy));
+        for (int tick = 1; tick < 8; tick++)
+            EXPECT_EQ(TickCopiedNote(), 0) << tick;
+        EXPECT_TRUE(labelPainted(copied));
+        EXPECT_EQ(TickCopiedNote(), 1); // the eighth: back to Copy, a repaint asked for
+        EXPECT_TRUE(labelPainted(copy));
+        EXPECT_FALSE(labelPainted(copied));
+        EXPECT_EQ(TickCopiedNote(), 0);
+    }
 }
 
 TEST_F(ClicksTest, HelpOpensThePageOfTheInterfaceLanguage)
