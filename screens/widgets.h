@@ -16,6 +16,7 @@ enum : unsigned {
     kGrey = 0x808080,
     kTrackGrey = 0xF0F0F0,
     kThumbGrey = 0xC8C8C8,
+    kRemarkOrange = 0x0080FF, // the day list's mark of a party with a remark
 };
 
 // Bitmap ids.

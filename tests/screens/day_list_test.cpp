@@ -128,6 +128,23 @@ TEST_F(DayListTest, RowsFollowTheirServiceHeading)
     EXPECT_GT(CountInk(548, 91, 600, 114), 0);
 }
 
+TEST_F(DayListTest, APartyWithARemarkIsMarkedInTheRowsMargin)
+{
+    Book(1, 15, 1, 2024, 2, "ana");
+    Book(1, 15, 1, 2024, 3, "bo");
+    Sql("UPDATE RESERVATIONS SET comment='nut allergy' WHERE id=4");
+    Refresh();
+    Paint(800, 500);
+    // ana's row is 91..114 and bo's 114..137 (RH 23): the mark is the
+    // orange bar at x 542..546, from a quarter to three quarters of the row.
+    EXPECT_EQ(CountPixels(538, 91, 548, 114, kRemarkOrange), 0);
+    EXPECT_GT(CountPixels(538, 114, 548, 137, kRemarkOrange), 20);
+    EXPECT_EQ(PlatformFramePixel(544, 125), kRemarkOrange);
+    EXPECT_EQ(PlatformFramePixel(544, 116), kWhite);
+    // The name's pixels are the same as without a remark.
+    EXPECT_EQ(CountPixels(548, 114, 795, 137, kRemarkOrange), 0);
+}
+
 TEST_F(DayListTest, TablesTextsEndTenPixelsFromTheRightWithoutScrollBar)
 {
     Book(1, 15, 1, 2024, 5, "ana");    // 4,2
