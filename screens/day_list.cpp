@@ -143,10 +143,11 @@ void DrawDayList(int left, int top, int right, int bottom)
             DrawFittedText(line, left + 10, rowTop, right - 10, rowTop + RH, kBlack, TextAlign::Left);
             // A party with a remark (an allergy, a high chair) is marked in
             // the row's left margin, which the list leaves empty: an orange
-            // bar half the row high.
+            // bar half the row high. Only a row in sight reads its remark.
             char remark[kTextCapacity];
             remark[0] = 0;
-            GetReservationComment(remark, r);
+            if (rowTop + RH > yS && rowTop < bottom)
+                GetReservationComment(remark, r);
             if (remark[0] != 0)
                 FillBox(left + 4, rowTop + RH / 4, left + 8, rowTop + RH - RH / 4, kRemarkOrange);
             // The seating's slots follow the same reservation order; never read
