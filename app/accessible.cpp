@@ -110,13 +110,15 @@ static int FindRow(int payload)
 
 // The day list's rows: a heading says what the painted heading says; a
 // reservation "5 covers, Martin, tables 4,2", the tables as the seating gives
-// them, seated afresh as the painter does.
+// them, seated afresh as the painter does, and its remark when it has one
+// (the painted row only marks it): ", remark nut allergy".
 static void DescribeDayListRows(char (*names)[kAccessibleTextSize])
 {
     unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
-    char coversWord[kTextCapacity], tablesWord[kTextCapacity];
+    char coversWord[kTextCapacity], tablesWord[kTextCapacity], remarkWord[kTextCapacity];
     LoadText(kTextCovers, coversWord, sizeof coversWord);
     LoadText(kTextTablesWord, tablesWord, sizeof tablesWord);
+    LoadText(kTextRemarkWord, remarkWord, sizeof remarkWord);
     LoadServiceCache();
     for (int s = 0; s < ServiceCache.count; s++) {
         int id = ServiceCache.ids[s];
@@ -143,8 +145,15 @@ static void DescribeDayListRows(char (*names)[kAccessibleTextSize])
             guest[0] = 0;
             GetReservationName(guest, r);
             const char* tables = tableTexts && k < count ? tableTexts + (size_t)k * kTableTextSize : "";
-            FormatText(names[row], "%d %s, %s, %s %s", CachedPeople(r), coversWord, guest, tablesWord,
-                       tables);
+            char remark[kTextCapacity];
+            remark[0] = 0;
+            GetReservationComment(remark, r);
+            if (remark[0] != 0)
+                FormatText(names[row], "%d %s, %s, %s %s, %s %s", CachedPeople(r), coversWord, guest,
+                           tablesWord, tables, remarkWord, remark);
+            else
+                FormatText(names[row], "%d %s, %s, %s %s", CachedPeople(r), coversWord, guest, tablesWord,
+                           tables);
         }
         free(tableTexts);
     }

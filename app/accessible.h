@@ -18,6 +18,7 @@ enum AccessibleTextId {
     kTextNextMonth = 281,
     kTextPreviousMonth = 282,
     kTextSettings = 283,
+    kTextRemarkWord = 284,   // "remark nut allergy", after a party's tables
 };
 
 // Fills items with what the last paint drew, in focus order, at most capacity

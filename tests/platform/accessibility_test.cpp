@@ -133,6 +133,30 @@ const LanguageCase kLanguages[] = {
      "Mois suivant", "R\xC3\xA9glages", "Nom", "Couv", "12H"},
 };
 
+// The painted row only marks a remark; the screen reader says it, after the
+// tables, in the user's language.
+TEST_F(AccessibilityTest, ARowWithARemarkSpeaksIt)
+{
+    const struct {
+        int language;
+        const char* withRemark;
+        const char* without;
+    } cases[] = {
+        {0, "2 covers, Alice, tables 2, remark nut allergy", "4 covers, Bob, tables 4"},
+        {1, "2 couverts, Alice, tables 2, remarque nut allergy", "4 couverts, Bob, tables 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        OpenWindow(ReservationSql("Alice", 2, 1, "2024-03-14", "", "nut allergy") +
+                       ReservationSql("Bob", 4, 1, "2024-03-14"),
+                   c.language);
+        ExpectChild(QAccessible::ListItem, c.withRemark);
+        ExpectChild(QAccessible::ListItem, c.without);
+        delete dlg;
+        dlg = nullptr;
+    }
+}
+
 TEST_F(AccessibilityTest, TheBookScreenSpeaksItsDaysRowsAndButtonsInTheUsersLanguage)
 {
     for (const LanguageCase& c : kLanguages) {
