@@ -82,8 +82,8 @@ int ParseDecimal(const char* text);
 // inside it marks it failed, and the commit then rolls all of it back, so no
 // record is ever left half-written. Transactions do not nest.
 
-// Starts the transaction (BEGIN IMMEDIATE, so that the file is reserved for
-// writing before the first write). 0; -1 when none could be started (no
+// Starts the transaction (on a SQLite book BEGIN IMMEDIATE, so that the file
+// is reserved for writing before the first write). 0; -1 when none could be started (no
 // store, one already open, or the file locked by another program): the
 // caller then runs none of its writes.
 int BeginStoreWrite(void);
