@@ -509,6 +509,14 @@ int CachedPeople(int reservationId)
     return ReservationCache.covers[position];
 }
 
+const ReservationEvening* CachedEvening(int reservationId)
+{
+    if (!ReservationCache.loaded || ReservationCache.count == 0)
+        return nullptr;
+    int position = PositionOfId(reservationId, ReservationCache.count);
+    return position < 0 ? nullptr : &ReservationCache.evenings[position];
+}
+
 int CountReservationsFrom(int serviceId, unsigned day, unsigned month, unsigned year)
 {
     if (LoadReservationCache() != 0)

@@ -48,16 +48,21 @@ int LowerBoundOfId(const int* ids, int count, int id);
 // than one cut short.
 extern int CacheRowsComplete;
 
-// Frees the four arrays of a reservation cache and zeroes it.
+// Frees the arrays of a reservation cache and zeroes it.
 void ReleaseReservationArrays(ReservationCacheData* cache);
+// A zeroed cache with arrays of `room` entries. 0, or -1 when out of memory
+// (nothing is then held).
+int AllocateReservationArrays(ReservationCacheData* cache, int room);
+// Gives back the unused ends of the arrays once the count is known.
+void TrimReservationArrays(ReservationCacheData* cache, int count);
 // Gives every array of the cache room for `room` entries. 0, or -1 when out
 // of memory (the arrays stay valid).
 int GrowReservationArrays(ReservationCacheData* cache, int room);
 
-// The text of a reservation statement whose columns are id, service, people
-// and date: the whole load reads them in id order, the refresh one id.
-extern const char kSelectLiveReservations[];
-extern const char kSelectLiveReservation[];
+// The columns a reservation cache reads, in this order: id, service, people,
+// date, status, time, tables (NULL for the last three in a book that has not
+// their columns).
+const char* ReservationCacheColumns(void);
 
 // The fields of a date text as the day matching reads them.
 struct DateKey {

@@ -14,6 +14,7 @@
 //   [SECTION] Reservations
 #include "store/caches_internal.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -124,10 +125,45 @@ void FreeTableCategoryCache(void)
 // [SECTION] Reservations
 // ---------------------------------------------------------------------------
 
-const char kSelectLiveReservations[] =
-    "SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 ORDER BY id";
-const char kSelectLiveReservation[] =
-    "SELECT id,service,people,date FROM RESERVATIONS WHERE deleted=0 AND id=?1";
+const char* ReservationCacheColumns(void)
+{
+    return Store.eveningColumns ? "id,service,people,date,status,time,tables"
+                                : "id,service,people,date,NULL,NULL,NULL";
+}
+
+void FillEvening(ReservationEvening* evening, int status, const char* time, const char* tables)
+{
+    memset(evening, 0, sizeof *evening);
+    evening->status = (signed char)(status >= kStatusBooked && status <= kStatusCancelled ? status : kStatusBooked);
+    evening->minutes = (short)ParseTimeOfDay(time);
+    if (tables == nullptr)
+        return;
+    int count = 0, value = 0, digits = 0;
+    for (const char* p = tables;; p++) {
+        if (*p >= '0' && *p <= '9') {
+            value = value * 10 + (*p - '0');
+            if (++digits > 3)
+                return;
+            continue;
+        }
+        if ((*p != ',' && *p != 0) || digits == 0 || value < 1 || value > 255 || count == kKeptTablesCapacity)
+            return;
+        evening->kept[count++] = (unsigned char)value;
+        value = 0;
+        digits = 0;
+        if (*p == 0)
+            break;
+    }
+    evening->keptCount = (unsigned char)count;
+}
+
+void FormatKeptTables(char* buf, int size, const ReservationEvening* evening)
+{
+    int at = 0;
+    buf[0] = 0;
+    for (int i = 0; evening != nullptr && i < evening->keptCount && at < size; i++)
+        at += snprintf(buf + at, (size_t)(size - at), i == 0 ? "%u" : ",%u", (unsigned)evening->kept[i]);
+}
 
 int CopyDateText(char* slot, const char* text)
 {
@@ -143,6 +179,7 @@ void ReleaseReservationArrays(ReservationCacheData* cache)
     free(cache->serviceIds);
     free(cache->covers);
     free(cache->dateTexts);
+    free(cache->evenings);
     memset(cache, 0, sizeof *cache);
 }
 
@@ -151,7 +188,33 @@ int GrowReservationArrays(ReservationCacheData* cache, int room)
     if (GrowCacheArray((void**)&cache->ids, room, sizeof(int)) != 0 ||
         GrowCacheArray((void**)&cache->serviceIds, room, sizeof(int)) != 0 ||
         GrowCacheArray((void**)&cache->covers, room, sizeof(int)) != 0 ||
-        GrowCacheArray((void**)&cache->dateTexts, room, kDateTextSize) != 0)
+        GrowCacheArray((void**)&cache->dateTexts, room, kDateTextSize) != 0 ||
+        GrowCacheArray((void**)&cache->evenings, room, sizeof(ReservationEvening)) != 0)
         return -1;
     return 0;
+}
+
+int AllocateReservationArrays(ReservationCacheData* cache, int room)
+{
+    memset(cache, 0, sizeof *cache);
+    cache->ids = (int*)AllocateCacheArray(room, sizeof(int));
+    cache->serviceIds = (int*)AllocateCacheArray(room, sizeof(int));
+    cache->covers = (int*)AllocateCacheArray(room, sizeof(int));
+    cache->dateTexts = (char(*)[kDateTextSize])AllocateCacheArray(room, kDateTextSize);
+    cache->evenings = (ReservationEvening*)AllocateCacheArray(room, sizeof(ReservationEvening));
+    if (cache->ids == nullptr || cache->serviceIds == nullptr || cache->covers == nullptr ||
+        cache->dateTexts == nullptr || cache->evenings == nullptr) {
+        ReleaseReservationArrays(cache);
+        return -1;
+    }
+    return 0;
+}
+
+void TrimReservationArrays(ReservationCacheData* cache, int count)
+{
+    TrimCacheArray((void**)&cache->ids, count, sizeof(int));
+    TrimCacheArray((void**)&cache->serviceIds, count, sizeof(int));
+    TrimCacheArray((void**)&cache->covers, count, sizeof(int));
+    TrimCacheArray((void**)&cache->dateTexts, count, kDateTextSize);
+    TrimCacheArray((void**)&cache->evenings, count, sizeof(ReservationEvening));
 }

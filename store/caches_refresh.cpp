@@ -187,6 +187,7 @@ static int InsertEntryAt(ReservationCacheData* cache, int p)
     memmove(cache->serviceIds + p + 1, cache->serviceIds + p, tail * sizeof(int));
     memmove(cache->covers + p + 1, cache->covers + p, tail * sizeof(int));
     memmove(cache->dateTexts + p + 1, cache->dateTexts + p, tail * kDateTextSize);
+    memmove(cache->evenings + p + 1, cache->evenings + p, tail * sizeof(ReservationEvening));
     cache->count = count + 1;
     return 0;
 }
@@ -199,6 +200,7 @@ static void RemoveEntryAt(ReservationCacheData* cache, int p)
     memmove(cache->serviceIds + p, cache->serviceIds + p + 1, tail * sizeof(int));
     memmove(cache->covers + p, cache->covers + p + 1, tail * sizeof(int));
     memmove(cache->dateTexts + p, cache->dateTexts + p + 1, tail * kDateTextSize);
+    memmove(cache->evenings + p, cache->evenings + p + 1, tail * sizeof(ReservationEvening));
     cache->count--;
 }
 
@@ -301,14 +303,8 @@ static int LoadNoReservations(void)
 {
     DiscardReservationCache();
     ReservationCacheData cache;
-    memset(&cache, 0, sizeof cache);
-    cache.ids = (int*)AllocateCacheArray(0, sizeof(int));
-    cache.serviceIds = (int*)AllocateCacheArray(0, sizeof(int));
-    cache.covers = (int*)AllocateCacheArray(0, sizeof(int));
-    cache.dateTexts = (char(*)[kDateTextSize])AllocateCacheArray(0, kDateTextSize);
     IndexBuilder b;
-    if (cache.ids == nullptr || cache.serviceIds == nullptr || cache.covers == nullptr ||
-        cache.dateTexts == nullptr || BeginIndex(&b, 1) != 0) {
+    if (AllocateReservationArrays(&cache, 0) != 0 || BeginIndex(&b, 1) != 0) {
         ReleaseReservationArrays(&cache);
         return -3;
     }

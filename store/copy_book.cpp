@@ -30,7 +30,7 @@ enum {
     // As the store waits for a file briefly locked by another program.
     kBusyTimeoutMs = 3000,
     // The widest table's columns.
-    kCopyColumnsCapacity = 10,
+    kCopyColumnsCapacity = 13,
     // Rows a server target receives per statement, and a server source hands
     // over per fetch: few round trips, little memory.
     kServerBatchRows = 200,
@@ -44,6 +44,7 @@ enum {
 struct CopiedTable {
     const char* name;
     const char* columns;    // the column list, id first
+    const char* olderColumns; // what a source of an earlier version gives for them
     int columnCount;
     const char* numbers;    // per column: 'n' a number, 't' a text
     const char* fileCreate; // the SQLite engine's statement (store/sqlite/sqlite_book.cpp)
@@ -51,12 +52,13 @@ struct CopiedTable {
 };
 
 static const CopiedTable kCopiedTables[3] = {
-    {"SERVICES", "id,name,creation,modification,deleted", 5, "ntttn", kCreateServices,
+    {"SERVICES", "id,name,creation,modification,deleted", nullptr, 5, "ntttn", kCreateServices,
      kServerCreateServices},
-    {"RESOURCES", "id,name,capacity,number,creation,modification,deleted", 7, "ntnnttn",
+    {"RESOURCES", "id,name,capacity,number,creation,modification,deleted", nullptr, 7, "ntnnttn",
      kCreateResources, kServerCreateResources},
-    {"RESERVATIONS", "id,name,people,phone,comment,service,date,creation,modification,deleted", 10,
-     "ntnttntttn", kCreateReservations, kServerCreateReservations},
+    {"RESERVATIONS", "id,name,people,phone,comment,service,date,creation,modification,deleted,status,time,tables",
+     "id,name,people,phone,comment,service,date,creation,modification,deleted,NULL,NULL,NULL", 13,
+     "ntnttntttnntt", kCreateReservations, kServerCreateReservations},
 };
 
 enum ValueKind { kValueNull, kValueInteger, kValueText };
@@ -422,11 +424,35 @@ static int FinishTable(CopyTarget* target)
 // Reading a table
 // ---------------------------------------------------------------------------
 
+// The columns to read of a source's table: a book of an earlier version has
+// not the reservations' status, time and kept tables, which it gives as NULL.
+static const char* SourceColumns(const CopySource* from, const CopiedTable* table)
+{
+    if (table->olderColumns == nullptr)
+        return table->columns;
+    int has = 0;
+    if (from->server != nullptr) {
+        PGresult* result = PQexec(from->server,
+                                  "SELECT count(*) FROM information_schema.columns WHERE "
+                                  "table_schema=current_schema() AND table_name='reservations' AND "
+                                  "column_name IN ('status','time','tables')");
+        has = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
+              strcmp(PQgetvalue(result, 0, 0), "3") == 0;
+        PQclear(result);
+    } else {
+        sqlite3_stmt* probe = nullptr;
+        has = sqlite3_prepare_v2(from->file, "SELECT status,time,tables FROM RESERVATIONS LIMIT 0", -1, &probe,
+                                 nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+    }
+    return has ? table->columns : table->olderColumns;
+}
+
 // Every row of the table in a SQLite source, to the target. A CopyBookResult.
-static int CopyFileRows(sqlite3* db, const CopiedTable* table, CopyTarget* target)
+static int CopyFileRows(sqlite3* db, const CopiedTable* table, const char* columns, CopyTarget* target)
 {
     char sql[kCopyStatementCapacity];
-    snprintf(sql, sizeof sql, "SELECT %s FROM %s ORDER BY id", table->columns, table->name);
+    snprintf(sql, sizeof sql, "SELECT %s FROM %s ORDER BY id", columns, table->name);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
@@ -454,11 +480,11 @@ static int CopyFileRows(sqlite3* db, const CopiedTable* table, CopyTarget* targe
 
 // Every row of the table in a server's source, to the target, a fetch at a
 // time. A CopyBookResult.
-static int CopyServerRows(PGconn* db, const CopiedTable* table, CopyTarget* target)
+static int CopyServerRows(PGconn* db, const CopiedTable* table, const char* columns, CopyTarget* target)
 {
     char sql[kCopyStatementCapacity];
     snprintf(sql, sizeof sql, "DECLARE copied NO SCROLL CURSOR FOR SELECT %s FROM %s ORDER BY id",
-             table->columns, table->name);
+             columns, table->name);
     if (ServerRun(db, sql) != 0)
         return kCopyNoSource;
     snprintf(sql, sizeof sql, "FETCH FORWARD %d FROM copied", (int)kServerFetchRows);
@@ -540,9 +566,9 @@ int CopyBook(const char* source, const char* target, CopyBookCounts* counts)
         if (StartTable(to, &kCopiedTables[t]) != 0)
             result = kCopyFailed;
         else if (from.server != nullptr)
-            result = CopyServerRows(from.server, &kCopiedTables[t], to);
+            result = CopyServerRows(from.server, &kCopiedTables[t], SourceColumns(&from, &kCopiedTables[t]), to);
         else
-            result = CopyFileRows(from.file, &kCopiedTables[t], to);
+            result = CopyFileRows(from.file, &kCopiedTables[t], SourceColumns(&from, &kCopiedTables[t]), to);
         if (result == kCopyDone && FinishTable(to) != 0)
             result = kCopyFailed;
         copied[t] = to->rowsHanded - before;

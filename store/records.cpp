@@ -8,6 +8,8 @@
 #include "store/store.h"
 #include "store/store_engine.h"
 
+#include <stdio.h>
+
 void (*storeWriteHook)(void);
 
 // ---------------------------------------------------------------------------
@@ -131,6 +133,85 @@ int GetReservationPhone(char* buf, int id)
 int GetReservationComment(char* buf, int id)
 {
     return ReadText(kReservationsTable, kColumnComment, buf, kTextCapacity, id);
+}
+
+// The evening's fields are there only once the book has their columns.
+static int ReadEveningText(int column, char* buf, int id)
+{
+    return Store.eveningColumns ? ReadText(kReservationsTable, column, buf, kTextCapacity, id) : -1;
+}
+
+// An empty text is stored as NULL, as other programs reading the book expect
+// of an unset time or of no kept table.
+static int WriteEveningText(int column, int id, const char* text)
+{
+    if (!Store.eveningColumns || text == nullptr)
+        return FinishWrite(-1, kReservationsTable, id);
+    NoteWriteStarting();
+    int rc = Store.engine != nullptr ? Store.engine->writeText(kReservationsTable, column, id,
+                                                               text[0] != 0 ? text : nullptr)
+                                     : -1;
+    return FinishWrite(rc, kReservationsTable, id);
+}
+
+int GetReservationStatus(int id)
+{
+    if (!Store.eveningColumns)
+        return -1;
+    int status = ReadNumber(kReservationsTable, kColumnStatus, id);
+    return status < 0 || status > kStatusCancelled ? kStatusBooked : status;
+}
+
+int GetReservationTime(char* buf, int id)
+{
+    return ReadEveningText(kColumnTime, buf, id);
+}
+
+int GetReservationTables(char* buf, int id)
+{
+    return ReadEveningText(kColumnTables, buf, id);
+}
+
+int SetReservationStatus(int id, int status)
+{
+    if (!Store.eveningColumns || status < kStatusBooked || status > kStatusCancelled)
+        return FinishWrite(-1, kReservationsTable, id);
+    return WriteNumber(kReservationsTable, kColumnStatus, id, (unsigned)status);
+}
+
+int SetReservationTime(int id, const char* text)
+{
+    return WriteEveningText(kColumnTime, id, text);
+}
+
+int SetReservationTables(int id, const char* text)
+{
+    return WriteEveningText(kColumnTables, id, text);
+}
+
+int ParseTimeOfDay(const char* text)
+{
+    if (text == nullptr || text[0] == 0)
+        return -1;
+    int hours = 0, minutes = 0, i = 0;
+    for (; text[i] >= '0' && text[i] <= '9' && i < 2; i++)
+        hours = hours * 10 + (text[i] - '0');
+    if (i == 0 || (text[i] != ':' && text[i] != 'h' && text[i] != 'H' && text[i] != '.'))
+        return -1;
+    int j = i + 1;
+    for (; text[j] >= '0' && text[j] <= '9' && j < i + 3; j++)
+        minutes = minutes * 10 + (text[j] - '0');
+    if (j != i + 3 || text[j] != 0 || hours > 23 || minutes > 59)
+        return -1;
+    return hours * 60 + minutes;
+}
+
+void FormatTimeOfDay(char* buf, int size, int minutes)
+{
+    if (minutes < 0 || minutes >= 24 * 60)
+        snprintf(buf, (size_t)size, "%s", "");
+    else
+        snprintf(buf, (size_t)size, "%02d:%02d", minutes / 60, minutes % 60);
 }
 
 int ReservationIsLive(int id)

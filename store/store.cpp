@@ -23,8 +23,8 @@ enum { kNoBookCode = 21 };
 enum { kStorePathCapacity = 1024 };
 
 const char* const kBookTableNames[3] = {"RESERVATIONS", "SERVICES", "RESOURCES"};
-const char* const kBookColumnNames[8] = {"name", "people", "phone", "comment",
-                                         "service", "date", "capacity", "number"};
+const char* const kBookColumnNames[kBookColumnCount] = {
+    "name", "people", "phone", "comment", "service", "date", "capacity", "number", "status", "time", "tables"};
 
 // ---------------------------------------------------------------------------
 // Opening and closing

@@ -26,6 +26,10 @@ struct StoreState {
     const StoreEngine* engine; // the open book's engine; null while none is open
     sqlite3* db;               // a book in a SQLite file: its connection, else null
     int seedLanguage;          // 0 English, 1 French: the services a new book is seeded with
+    // 1 when the reservations have their status, time and kept tables: a
+    // book of an earlier version gains them when it opens, unless it cannot
+    // be written (a read-only file), and then shows every party booked.
+    int eveningColumns;
 };
 extern StoreState Store;
 
@@ -158,6 +162,30 @@ int SetReservationDate(int id, unsigned day, unsigned month, unsigned year); // 
 int TouchReservation(int id);
 int DeleteReservation(int id);
 int NewReservation(void);                        // id of the inserted row, or -1
+// A party's status during service. No-show and cancelled parties keep their
+// record but take no table.
+enum ReservationStatus {
+    kStatusBooked = 0, // also NULL, and what every record of an earlier version is
+    kStatusArrived = 1,
+    kStatusNoShow = 2,
+    kStatusCancelled = 3,
+};
+// The status (a value outside 0 to 3 reads as booked), the time within the
+// service ("HH:MM", empty when none) and the kept tables ("4,2", empty when
+// none). -1 when the read fails or the book has not these columns.
+int GetReservationStatus(int id);
+int GetReservationTime(char* buf, int id);       // buf holds 256 bytes
+int GetReservationTables(char* buf, int id);     // buf holds 256 bytes
+// An empty time or tables text stores NULL.
+int SetReservationStatus(int id, int status);
+int SetReservationTime(int id, const char* text);
+int SetReservationTables(int id, const char* text);
+// Minutes after midnight of a time typed as "H:MM" or "HH:MM" (also with
+// 'h' or '.' for the colon), -1 for anything else. FormatTimeOfDay writes
+// "HH:MM", or an empty text for -1.
+int ParseTimeOfDay(const char* text);
+void FormatTimeOfDay(char* buf, int size, int minutes);
+
 // 1 when a live row has the id, 0 when none has (deleted, perhaps at another
 // desk, or never stored), -1 when the statement fails. Inside a write
 // transaction the answer holds until it ends: the row stays as it was seen.
@@ -206,6 +234,16 @@ struct TableCategoryCacheData {
     int* numbers;     // tables of the category
 };
 
+// What the evening adds to a cached reservation: its status, its time and
+// the tables kept with it, as the seating and the day list read them.
+enum { kKeptTablesCapacity = 12 };
+struct ReservationEvening {
+    signed char status;      // a ReservationStatus
+    unsigned char keptCount; // tables kept, 0 when none (or more than the capacity below)
+    short minutes;           // time within the service, minutes after midnight; -1 when none
+    unsigned char kept[kKeptTablesCapacity]; // the kept tables' capacities, in their order
+};
+
 struct ReservationCacheData {
     int loaded;       // as in ServiceCacheData
     int count;
@@ -213,6 +251,7 @@ struct ReservationCacheData {
     int* serviceIds;  // the reservation's service
     int* covers;      // its number of covers
     char (*dateTexts)[kDateTextSize]; // "YYYY-MM-DD HH:MM:SS"
+    ReservationEvening* evenings;     // its status, time and kept tables
 };
 
 extern ServiceCacheData ServiceCache;
@@ -229,6 +268,16 @@ int FirstReservationOn(int serviceId, int day, int month, int year);
 int NextReservationOn(int previousId, int serviceId, int day, int month, int year);
 // Covers of a cached reservation; -1 when unloaded or absent. Never loads.
 int CachedPeople(int reservationId);
+// The status, time and kept tables of a cached reservation; null when
+// unloaded or absent. Never loads.
+const ReservationEvening* CachedEvening(int reservationId);
+// Fills an entry from the book's fields: the status number (-1 or out of
+// range reads as booked), the time text and the kept tables text ("4,2"; a
+// text that is not a list of capacities 1 to 255, or holds more than the
+// entry can, keeps none). Null texts read as empty.
+void FillEvening(ReservationEvening* evening, int status, const char* time, const char* tables);
+// The kept tables as the book holds them ("4,2"), empty when none.
+void FormatKeptTables(char* buf, int size, const ReservationEvening* evening);
 // Loads the reservation cache if unloaded; the live reservations of that
 // service, with covers, dated on that day or later; -1 when the cache cannot
 // be loaded.

@@ -29,11 +29,15 @@ enum BookColumn {
     kColumnDate,
     kColumnCapacity,
     kColumnNumber,
+    kColumnStatus, // reservations: NULL or 0 booked, 1 arrived, 2 no-show, 3 cancelled
+    kColumnTime,   // reservations: "HH:MM" within the service, or NULL
+    kColumnTables, // reservations: the kept tables ("4,2"), or NULL
+    kBookColumnCount
 };
 
 // The SQL names of the tables and columns, by BookTable and BookColumn.
 extern const char* const kBookTableNames[3];
-extern const char* const kBookColumnNames[8];
+extern const char* const kBookColumnNames[kBookColumnCount];
 
 // What a load of the reservation cache read of the book, for the next load to
 // tell whether the store's own writes are all the book went through since
@@ -66,6 +70,7 @@ struct StoreEngine {
     int (*readText)(int table, int column, char* buf, int size, int id);
     int (*isLive)(int table, int id);
     int (*writeNumber)(int table, int column, int id, unsigned value);
+    // A null text stores NULL (an unset time, no kept tables).
     int (*writeText)(int table, int column, int id, const char* text);
     int (*writeDate)(int id, unsigned year, unsigned month, unsigned day); // reservations, at 00:00:00
     int (*touch)(int table, int id);

@@ -23,7 +23,8 @@
 const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
 const char kServerCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
-    "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT)";
+    "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT,"
+    "status BIGINT,time TEXT,tables TEXT)";
 const char kServerCreateResources[] =
     "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
     "creation TEXT,modification TEXT,deleted INT)";
@@ -114,8 +115,35 @@ static int ProbeAndSeedTables(void)
     return 0;
 }
 
+// The reservations' status, time and kept tables, added to a book of an
+// earlier version with NULL everywhere; a role that may not change the
+// table opens it without them. 0, or -1 when the question fails.
+static int AddEveningColumns(void)
+{
+    static const char kCountColumns[] =
+        "SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
+        "AND table_name='reservations' AND column_name IN ('status','time','tables')";
+    int count = -1;
+    if (PgExecStatement(kCountColumns, ReadIntColumn, &count, nullptr) != 0 || count < 0)
+        return -1;
+    Store.eveningColumns = count == 3;
+    if (count == 3)
+        return 0;
+    Run("SAVEPOINT evening");
+    if (Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS status BIGINT") == 0 &&
+        Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS time TEXT") == 0 &&
+        Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS tables TEXT") == 0) {
+        Store.eveningColumns = 1;
+        Run("RELEASE SAVEPOINT evening");
+    } else {
+        Run("ROLLBACK TO SAVEPOINT evening");
+    }
+    return 0;
+}
+
 static void CloseServerBook(void)
 {
+    Store.eveningColumns = 0;
     PgDisconnect();
     ForgetChangesHeard();
     PgForgetChanges();
@@ -136,6 +164,8 @@ static int OpenServerBook(const char* uri)
         result = -2;
     if (result == 0)
         result = ProbeAndSeedTables();
+    if (result == 0 && AddEveningColumns() != 0)
+        result = -2;
     if (result == 0 && Run("COMMIT") != 0)
         result = -4;
     if (result != 0) {

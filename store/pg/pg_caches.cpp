@@ -25,6 +25,8 @@ static int ResultInt(PGresult* result, int row, int column)
     return ParseDecimal(text);
 }
 
+enum { kCacheSelectCapacity = 160 };
+
 // Runs a SELECT; null when it fails (nothing to clear then).
 static PGresult* SelectRows(const char* sql, int count = 0, const char* const* values = nullptr)
 {
@@ -87,6 +89,9 @@ static DateKey WriteResultRow(PGresult* result, int r, ReservationCacheData* cac
     int length = 0;
     if (!PQgetisnull(result, r, 3))
         length = TextFromServer(PQgetvalue(result, r, 3), slot, kDateTextSize);
+    int status = PQgetisnull(result, r, 4) ? kStatusBooked : ResultInt(result, r, 4);
+    FillEvening(&cache->evenings[p], status, PQgetisnull(result, r, 5) ? nullptr : PQgetvalue(result, r, 5),
+                PQgetisnull(result, r, 6) ? nullptr : PQgetvalue(result, r, 6));
     return DateKeyOfText(serviceId, slot, length);
 }
 
@@ -96,19 +101,16 @@ static DateKey WriteResultRow(PGresult* result, int r, ReservationCacheData* cac
 // before has changed.
 static int LoadWholeCache(void)
 {
-    PGresult* result = SelectRows(kSelectLiveReservations);
+    char sql[kCacheSelectCapacity];
+    snprintf(sql, sizeof sql, "SELECT %s FROM RESERVATIONS WHERE deleted=0 ORDER BY id", ReservationCacheColumns());
+    PGresult* result = SelectRows(sql);
     if (result == nullptr)
         return -1;
     int rows = PQntuples(result);
     ReservationCacheData cache;
     memset(&cache, 0, sizeof cache);
-    cache.ids = (int*)AllocateCacheArray(rows, sizeof(int));
-    cache.serviceIds = (int*)AllocateCacheArray(rows, sizeof(int));
-    cache.covers = (int*)AllocateCacheArray(rows, sizeof(int));
-    cache.dateTexts = (char(*)[kDateTextSize])AllocateCacheArray(rows, kDateTextSize);
     IndexBuilder b;
-    int failed = cache.ids == nullptr || cache.serviceIds == nullptr || cache.covers == nullptr ||
-                 cache.dateTexts == nullptr;
+    int failed = AllocateReservationArrays(&cache, rows) != 0;
     if (failed || BeginIndex(&b, rows > 0 ? rows : 1) != 0) {
         PQclear(result);
         ReleaseReservationArrays(&cache);
@@ -180,9 +182,10 @@ static DateKey WriteFoundRow(void* arg, ReservationCacheData* cache, int p, int 
 // cannot be used (released).
 static int RefreshKeptReservations(const int* ids, int count)
 {
-    PGresult* result = PgRunWithIds("SELECT id,service,people,date FROM RESERVATIONS "
-                                    "WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
-                                    ids, count);
+    char sql[kCacheSelectCapacity];
+    snprintf(sql, sizeof sql, "SELECT %s FROM RESERVATIONS WHERE deleted=0 AND id=ANY($1::bigint[]) ORDER BY id",
+             ReservationCacheColumns());
+    PGresult* result = PgRunWithIds(sql, ids, count);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         PQclear(result);
         return -1;

@@ -107,6 +107,8 @@ int PgReadText(int table, int column, char* buf, int size, int id)
     // read when a reservation is opened, by itself.
     if (column == kColumnDate)
         return PgReadTextField(kBookTableNames[table], "date", buf, size, id);
+    if (table == kReservationsTable && (column == kColumnTime || column == kColumnTables))
+        return PgReadTextField(kBookTableNames[table], kBookColumnNames[column], buf, size, id);
     if (table == kReservationsTable)
         return PgReadReservationText(column == kColumnName ? 0 : column == kColumnPhone ? 1 : 2, buf, id);
     return PgReadName(kBookTableNames[table], buf, id);
@@ -148,8 +150,9 @@ int PgWriteText(int t, int c, int id, const char* text)
     char serverText[kServerTextCapacity];
     // The program's texts are at most 255 bytes; a longer one is cut at a
     // whole character rather than refused.
-    TextToServer(text, serverText, (int)sizeof serverText);
-    const char* values[2] = {idText, serverText};
+    if (text != nullptr)
+        TextToServer(text, serverText, (int)sizeof serverText);
+    const char* values[2] = {idText, text != nullptr ? serverText : nullptr};
     return RunWrite(sql, 2, values);
 }
 

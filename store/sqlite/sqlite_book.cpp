@@ -35,7 +35,8 @@ enum { kBusyTimeoutMs = 3000 };
 
 const char kCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id INTEGER PRIMARY KEY,name TEXT,people INT,phone TEXT,"
-    "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL)";
+    "comment TEXT,service INT,date DATE,creation DATE,modification DATE,deleted BOOL,"
+    "status INT,time TEXT,tables TEXT)";
 const char kCreateResources[] =
     "CREATE TABLE RESOURCES(id INTEGER PRIMARY KEY,name TEXT,capacity INT,number INT,"
     "creation DATE,modification DATE,deleted BOOL)";
@@ -230,6 +231,32 @@ static int ProbeAndSeedTables(void)
     return 0;
 }
 
+// The reservations' status, time and kept tables, added to a book of an
+// earlier version with NULL everywhere (every party booked, no time, no
+// kept table). A file that cannot be written keeps its columns and opens
+// without them. 0, or -1 when the file cannot be read.
+static int AddEveningColumns(void)
+{
+    Store.eveningColumns = 0;
+    int probe = ProbeTable("SELECT status,time,tables FROM RESERVATIONS LIMIT 1");
+    if (probe < 0)
+        return -1;
+    if (probe == 0) {
+        Store.eveningColumns = 1;
+        return 0;
+    }
+    SqliteExec("SAVEPOINT evening", nullptr, nullptr, nullptr);
+    if (SqliteExec("ALTER TABLE RESERVATIONS ADD COLUMN status INT", nullptr, nullptr, nullptr) == 0 &&
+        SqliteExec("ALTER TABLE RESERVATIONS ADD COLUMN time TEXT", nullptr, nullptr, nullptr) == 0 &&
+        SqliteExec("ALTER TABLE RESERVATIONS ADD COLUMN tables TEXT", nullptr, nullptr, nullptr) == 0) {
+        Store.eveningColumns = 1;
+    } else {
+        SqliteExec("ROLLBACK TO evening", nullptr, nullptr, nullptr);
+    }
+    SqliteExec("RELEASE evening", nullptr, nullptr, nullptr);
+    return 0;
+}
+
 static void CloseFile(void);
 
 static int OpenFile(const char* path)
@@ -268,6 +295,8 @@ static int OpenFile(const char* path)
     // created) leaves the file exactly as it was found. Nothing is written to
     // a complete file: its transaction only reads.
     int result = SqliteExec("BEGIN", nullptr, nullptr, nullptr) == 0 ? ProbeAndSeedTables() : -2;
+    if (result == 0 && AddEveningColumns() != 0)
+        result = -2;
     if (result == 0 && SqliteExec("COMMIT", nullptr, nullptr, nullptr) != 0)
         result = -4;
     if (result != 0 && InsideTransaction())
@@ -285,6 +314,7 @@ static void CloseFile(void)
 {
     FinalizeKeptStatements();
     lastDataVersion = -1;
+    Store.eveningColumns = 0;
     if (Store.db != nullptr)
         sqlite3_close(Store.db);
     Store.db = nullptr;

@@ -22,6 +22,8 @@ enum { kIntTextCapacity = 32 };
 // Columns
 // ---------------------------------------------------------------------------
 
+enum { kCacheSelectCapacity = 160 };
+
 // Prepares one SELECT on the file; null when there is none or it fails.
 static sqlite3_stmt* PrepareCacheSelect(const char* sql)
 {
@@ -136,6 +138,9 @@ static DateKey ReadReservationRow(sqlite3_stmt* statement, ReservationCacheData*
     // NULL reads as an empty text, as in the one-field read.
     char* slot = cache->dateTexts[p];
     int length = CopyDateText(slot, (const char*)sqlite3_value_text(sqlite3_column_value(statement, 3)));
+    int status = sqlite3_column_type(statement, 4) == SQLITE_NULL ? kStatusBooked : ColumnAsInt(statement, 4);
+    FillEvening(&cache->evenings[p], status, (const char*)sqlite3_column_text(statement, 5),
+                (const char*)sqlite3_column_text(statement, 6));
     return DateKeyOfText(serviceId, slot, length);
 }
 
@@ -191,12 +196,7 @@ static int LoadAllReservations(int* complete)
         failed = GrowReservationArrays(&cache, room) != 0;
     } else {
         room = FirstRoomForReservations();
-        cache.ids = (int*)AllocateCacheArray(room, sizeof(int));
-        cache.serviceIds = (int*)AllocateCacheArray(room, sizeof(int));
-        cache.covers = (int*)AllocateCacheArray(room, sizeof(int));
-        cache.dateTexts = (char(*)[kDateTextSize])AllocateCacheArray(room, kDateTextSize);
-        failed = cache.ids == nullptr || cache.serviceIds == nullptr || cache.covers == nullptr ||
-                 cache.dateTexts == nullptr;
+        failed = AllocateReservationArrays(&cache, room) != 0;
     }
     IndexBuilder b;
     if (failed || BeginIndex(&b, room) != 0) {
@@ -206,7 +206,9 @@ static int LoadAllReservations(int* complete)
 
     int count = 0;
     int rc = SQLITE_ERROR;
-    sqlite3_stmt* statement = PrepareCacheSelect(kSelectLiveReservations);
+    char sql[kCacheSelectCapacity];
+    snprintf(sql, sizeof sql, "SELECT %s FROM RESERVATIONS WHERE deleted=0 ORDER BY id", ReservationCacheColumns());
+    sqlite3_stmt* statement = PrepareCacheSelect(sql);
     while (statement != nullptr && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         int id = RowIdOf(statement);
         if (id < 0)
@@ -232,10 +234,7 @@ static int LoadAllReservations(int* complete)
         ReleaseReservationArrays(&cache);
         return -3;
     }
-    TrimCacheArray((void**)&cache.ids, count, sizeof(int));
-    TrimCacheArray((void**)&cache.serviceIds, count, sizeof(int));
-    TrimCacheArray((void**)&cache.covers, count, sizeof(int));
-    TrimCacheArray((void**)&cache.dateTexts, count, kDateTextSize);
+    TrimReservationArrays(&cache, count);
     cache.count = count;
     cache.loaded = 1;
     ReservationCache = cache;
@@ -303,7 +302,9 @@ static int RefreshKeptReservations(const BookMark* mark)
         return -1;
     const int* ids = nullptr;
     int count = TrackedWriteIds(&ids);
-    sqlite3_stmt* statement = PrepareCacheSelect(kSelectLiveReservation);
+    char sql[kCacheSelectCapacity];
+    snprintf(sql, sizeof sql, "SELECT %s FROM RESERVATIONS WHERE deleted=0 AND id=?1", ReservationCacheColumns());
+    sqlite3_stmt* statement = PrepareCacheSelect(sql);
     if (statement == nullptr)
         return -1;
     RowSource source = {FindFileRow, WriteFileRow, statement};

@@ -76,13 +76,13 @@ static int ReadNumberOf(const char* sql)
 // it shows, and the settings lists the names of theirs: dozens of reads per
 // paint. Those statements are prepared once per connection and kept, so that
 // a read costs a step rather than the compiling of its SQL.
-static sqlite3_stmt* keptReads[3][8]; // by table and column
+static sqlite3_stmt* keptReads[3][kBookColumnCount]; // by table and column
 static sqlite3* keptReadsDb;          // the connection they were prepared on
 
 void FinalizeKeptStatements(void)
 {
     for (int t = 0; t < 3; t++) {
-        for (int c = 0; c < 8; c++) {
+        for (int c = 0; c < kBookColumnCount; c++) {
             sqlite3_finalize(keptReads[t][c]);
             keptReads[t][c] = nullptr;
         }
@@ -213,7 +213,8 @@ int SqliteWriteText(int table, int column, int id, const char* text)
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(Store.db, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(statement, 1, text, (int)strlen(text), SQLITE_TRANSIENT);
+        rc = text != nullptr ? sqlite3_bind_text(statement, 1, text, (int)strlen(text), SQLITE_TRANSIENT)
+                             : sqlite3_bind_null(statement, 1);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
