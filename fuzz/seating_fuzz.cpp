@@ -14,9 +14,9 @@
 // - every table text ends within its 256-byte slot, names only capacities of
 //   categories that have tables, never more tables of a capacity than there
 //   are, and never more seats in all than were taken (totalSeats - freeSeats);
-// - with result 0 every party of 1 cover or more got at least its covers,
-//   with result 1 at least one got fewer, and a party of less than 1 cover
-//   got nothing.
+// - every party listed with tables got at least its covers, a party of 1
+//   cover or more listed with none makes the result 1, and a party of less
+//   than 1 cover got nothing.
 // Most inputs describe a restaurant as the editors make it (see DayKindOf);
 // TABLORA_FUZZ_SHARES=1 prints at exit how many inputs reached which checks.
 #include "fuzz/fuzz_support.h"
@@ -268,8 +268,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CHECK(slot[0] == 0);
             // A text left out a table only when that table's ",NNNN" (at most
             // 5 characters here) no longer fitted; short of that it lists the party's seats.
-            else if (result == 0 && strlen(slot) + 5 < kTableTextSize - 1)
+            // A party that found no room holds nothing: a listed party is seated.
+            else if (slot[0] != 0 && strlen(slot) + 5 < kTableTextSize - 1)
                 CHECK(sum >= covers[i]);
+            else if (slot[0] == 0)
+                CHECK(result == 1);
         }
         if (getenv("TABLORA_FUZZ_VERBOSE")) {
             for (int i = 0; i < TableCategoryCache.count; i++)
@@ -279,12 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fprintf(stderr, "party %d of %d: %s\n", i, covers[i], texts + (size_t)i * kTableTextSize);
             fprintf(stderr, "result %d total %d free %d\n", result, totalSeats, freeSeats);
         }
-        // A result of 1 need not show as a party listed short: a taking
-        // walk that ran out keeps the tables it took, and a party of 57 on
-        // two 32-seat and two 2-seat tables ends listed "32,2,2,32" (68
-        // seats) yet unseated. What must hold is the other way round: a
-        // party listed short, with its text whole, is never in a result of
-        // 0 (checked above).
+        // A taking walk that runs out gives back what it took: a party of
+        // 57 on two 32-seat and two 2-seat tables is listed with no table
+        // (it once read "32,2,2,32" yet counted as unseated).
         for (int c = 0; c < kCapacityLimit; c++)
             CHECK(tablesListed[c] <= tablesAvailable[c]);
         CHECK(seatsListed <= (long long)totalSeats - (result == 0 ? freeSeats : 0));

@@ -1,13 +1,14 @@
 // Table assignment: the seating of one service's reservations of one day on
 // the restaurant's table categories.
 //
-// Nothing about tables is stored; every caller seats the day afresh from the
-// caches. Parties are seated in booking order (ascending id), each on what
-// the earlier ones left. For a party of P covers the slack k (seats given
-// beyond P) grows from 0; for each k a single table of exactly P + k seats is
-// preferred, else tables are combined from the largest down. The walks and
-// their quirks are kept as they are because the day list, the calendar and
-// the day sheet must all agree on the same assignment.
+// Every caller seats the day afresh from the caches. Parties whose tables are
+// kept with them (an arrived party, a finished day) sit on those first, so
+// that nothing moves under the host. The others are seated in booking order
+// (ascending id), each on what the earlier ones left. For a party of P
+// covers the slack k (seats given beyond P) grows from 0; for each k a single
+// table of exactly P + k seats is preferred, else tables are combined from the
+// largest down. The day list, the calendar and the day sheet all read this one
+// assignment, so they always agree.
 #include "seating/seating.h"
 
 #include "store/store.h"
@@ -117,7 +118,10 @@ static int WalkCombination(CategoryList* list, int party, int slack, int take,
     return 0;
 }
 
-// Seats one party of `party` covers; 1 when it got room.
+// Seats one party of `party` covers; 1 when it got room. A taking walk that
+// runs out (the check counts a category as often as it comes back to it)
+// gives back what it took before the next slack is tried: a party that
+// finds no room never holds tables that others could have had.
 static int SeatParty(CategoryList* list, int party, long long* freeSeats, char* slot)
 {
     for (int slack = 0; slack < list->largestCapacity; slack++) {
@@ -134,60 +138,187 @@ static int SeatParty(CategoryList* list, int party, long long* freeSeats, char* 
         }
         if (!WalkCombination(list, party, slack, 0, freeSeats, slot))
             continue;
-        // A walk that runs out keeps what it took and tries the next slack.
+        int tablesLeft[kMaxCategories];
+        for (int i = 0; i < list->count; i++)
+            tablesLeft[i] = list->entries[i].tablesLeft;
+        long long freeBefore = *freeSeats;
+        if (slot)
+            slot[0] = 0;
         if (WalkCombination(list, party, slack, 1, freeSeats, slot))
             return 1;
+        for (int i = 0; i < list->count; i++)
+            list->entries[i].tablesLeft = tablesLeft[i];
+        *freeSeats = freeBefore;
+        if (slot)
+            slot[0] = 0;
     }
     return 0;
+}
+
+// Seats a party on the tables kept with it, those that are still there (a
+// category made smaller since keeps its text but frees no seat it has not).
+// The slot shows the kept tables as they were.
+static void SeatOnKeptTables(CategoryList* list, const ReservationEvening* evening, long long* freeSeats,
+                             char* slot)
+{
+    for (int t = 0; t < evening->keptCount; t++) {
+        for (int i = 0; i < list->count; i++) {
+            SeatingCategory* entry = &list->entries[i];
+            if (entry->capacity == evening->kept[t] && entry->tablesLeft >= 1) {
+                entry->tablesLeft--;
+                *freeSeats -= entry->capacity;
+                break;
+            }
+        }
+    }
+    if (slot)
+        FormatKeptTables(slot, kTableTextSize, evening);
+}
+
+static long long SeatsLeft(const CategoryList* list)
+{
+    long long seats = 0;
+    for (int i = 0; i < list->count; i++)
+        seats += (long long)list->entries[i].capacity * list->entries[i].tablesLeft;
+    return seats;
+}
+
+// One party of the day as the seating takes it.
+struct DayParty {
+    int covers;
+    const ReservationEvening* evening; // null for the candidate, or when not cached
+    int candidate;                     // 1 for the candidate
+};
+
+static int TakesNoTable(const DayParty* p)
+{
+    return p->covers < 1 ||
+           (p->evening != nullptr && (p->evening->status == kStatusNoShow || p->evening->status == kStatusCancelled));
+}
+
+static int SitsOnKeptTables(const DayParty* p)
+{
+    return !TakesNoTable(p) && !p->candidate && p->evening != nullptr && p->evening->keptCount > 0;
+}
+
+enum { kPartiesOnStack = 256 };
+
+int SeatService(int serviceId, unsigned day, unsigned month, unsigned year, const SeatingCandidate* candidate,
+                int wantTexts, SeatingOutcome* out)
+{
+    memset(out, 0, sizeof *out);
+    CategoryList list;
+    long long total = 0;
+    int built = BuildCategoryList(&list, &total);
+    out->totalSeats = total > INT_MAX ? INT_MAX : (int)total;
+    if (built < 0) {
+        out->result = -1;
+        return -1;
+    }
+    SortCategoryList(&list);
+
+    int d = (int)day, m = (int)month, y = (int)year;
+    int count = 0;
+    int candidateIsStored = 0;
+    for (int id = FirstReservationOn(serviceId, d, m, y); id >= 0; id = NextReservationOn(id, serviceId, d, m, y)) {
+        count++;
+        if (candidate != nullptr && id == candidate->id)
+            candidateIsStored = 1;
+    }
+    int parties = count + (candidate != nullptr && !candidateIsStored ? 1 : 0);
+
+    // The day's parties in booking order, the candidate in its place.
+    DayParty onStack[kPartiesOnStack];
+    DayParty* party = parties <= kPartiesOnStack ? onStack : (DayParty*)malloc((size_t)parties * sizeof(DayParty));
+    if (party == nullptr) {
+        out->result = -1;
+        return -1;
+    }
+    int n = 0;
+    int candidatePlaced = candidate == nullptr;
+    for (int id = FirstReservationOn(serviceId, d, m, y); id >= 0 && n < parties;
+         id = NextReservationOn(id, serviceId, d, m, y)) {
+        if (!candidatePlaced && candidate->id < id) {
+            party[n++] = DayParty{candidate->covers, nullptr, 1};
+            candidatePlaced = 1;
+        }
+        if (n >= parties)
+            break;
+        if (candidate != nullptr && id == candidate->id) {
+            // The edited party as the host has it now, booked or arrived as
+            // stored, but seated afresh.
+            const ReservationEvening* e = CachedEvening(id);
+            int status = e != nullptr ? (int)e->status : (int)kStatusBooked;
+            party[n++] = DayParty{status == kStatusNoShow || status == kStatusCancelled ? 0 : candidate->covers,
+                                  nullptr, 1};
+            candidatePlaced = 1;
+            continue;
+        }
+        party[n++] = DayParty{CachedPeople(id), CachedEvening(id), 0};
+    }
+    if (!candidatePlaced && n < parties)
+        party[n++] = DayParty{candidate->covers, nullptr, 1};
+
+    // The reservations' texts and their unseated marks in one block: the
+    // caller frees the texts alone. The candidate has no slot of its own.
+    char* texts = nullptr;
+    if (wantTexts && count > 0) {
+        texts = (char*)calloc((size_t)count, kTableTextSize + 1);
+        out->tableTexts = texts;
+        out->unseated = texts ? (unsigned char*)texts + (size_t)count * kTableTextSize : nullptr;
+    }
+
+    long long freeSeats = total;
+    for (int pass = 0; pass < 2; pass++) {
+        int row = 0;
+        for (int i = 0; i < n; i++) {
+            DayParty* p = &party[i];
+            // The party's slot among the reservations; a new party has none.
+            int rowIndex = !p->candidate || candidateIsStored ? row++ : -1;
+            char* slot = p->candidate ? out->candidateTables
+                         : texts != nullptr && rowIndex < count ? texts + (size_t)rowIndex * kTableTextSize
+                                                                : nullptr;
+            if (TakesNoTable(p) || SitsOnKeptTables(p) != (pass == 0))
+                continue;
+            if (pass == 0) {
+                SeatOnKeptTables(&list, p->evening, &freeSeats, slot);
+                continue;
+            }
+            long long seatsLeft = SeatsLeft(&list);
+            if (SeatParty(&list, p->covers, &freeSeats, slot)) {
+                out->candidateSeated |= p->candidate;
+                continue;
+            }
+            out->result = 1;
+            out->unseatedParties++;
+            out->unseatedCovers += p->covers;
+            if (p->candidate)
+                out->candidateShort = seatsLeft >= p->covers ? 1 : p->covers - (int)seatsLeft;
+            else if (out->unseated != nullptr && rowIndex < count)
+                out->unseated[rowIndex] = 1;
+        }
+    }
+    out->reservationCount = count;
+    if (out->result == 1 || freeSeats < 0)
+        freeSeats = 0;
+    out->freeSeats = freeSeats > INT_MAX ? INT_MAX : (int)freeSeats;
+    if (party != onStack)
+        free(party);
+    return out->result;
 }
 
 int ComputeSeating(int serviceId, unsigned day, unsigned month, unsigned year,
                    int* totalSeats, int* freeSeats, int* reservationCount, char** tableTexts)
 {
-    CategoryList list;
-    long long total = 0;
-    int result = 0;
-
-    *totalSeats = 0;
-    int built = BuildCategoryList(&list, &total);
-    *totalSeats = total > INT_MAX ? INT_MAX : (int)total;
-    if (built < 0)
+    SeatingOutcome out;
+    int result = SeatService(serviceId, day, month, year, nullptr, tableTexts != nullptr, &out);
+    *totalSeats = out.totalSeats;
+    if (result < 0)
         return -1;
-    SortCategoryList(&list);
-
-    long long free = total;
+    *freeSeats = out.freeSeats;
     if (reservationCount)
-        *reservationCount = 0;
-
-    int count = 0;
-    for (int id = FirstReservationOn(serviceId, (int)day, (int)month, (int)year); id >= 0;
-         id = NextReservationOn(id, serviceId, (int)day, (int)month, (int)year))
-        count++;
-
-    // Without memory for the texts the seating still runs; only the texts are lost.
-    char* texts = nullptr;
-    if (tableTexts && count > 0) {
-        texts = (char*)calloc((size_t)count, kTableTextSize);
-        if (texts)
-            *tableTexts = texts;
-    }
-
-    int position = 0;
-    for (int id = FirstReservationOn(serviceId, (int)day, (int)month, (int)year);
-         id >= 0 && position < count;
-         id = NextReservationOn(id, serviceId, (int)day, (int)month, (int)year), position++) {
-        if (reservationCount)
-            (*reservationCount)++;
-        char* slot = texts ? texts + (size_t)position * kTableTextSize : nullptr;
-        int party = CachedPeople(id);
-        if (party < 1)
-            continue;
-        if (!SeatParty(&list, party, &free, slot))
-            result = 1;
-    }
-
-    if (result == 1 || free < 0)
-        free = 0;
-    *freeSeats = free > INT_MAX ? INT_MAX : (int)free;
+        *reservationCount = out.reservationCount;
+    if (tableTexts && out.tableTexts)
+        *tableTexts = out.tableTexts;
     return result;
 }

@@ -9,4 +9,13 @@
 #define FirstReservationOn ReferenceFirstReservationOn
 #define NextReservationOn ReferenceNextReservationOn
 #define CachedPeople ReferenceCachedPeople
+#define CachedEvening ReferenceCachedEvening
+#define SeatService ReferenceSeatService
 #include "seating/seating.cpp"
+
+// The reference books are of an earlier version: every party booked, no
+// time, no kept table.
+const ReservationEvening* ReferenceCachedEvening(int)
+{
+    return nullptr;
+}

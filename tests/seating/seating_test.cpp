@@ -24,7 +24,9 @@ TEST_F(SeatingTest, WorkedDaySeatsFourPartiesAndLeavesTwentySixSeats)
     EXPECT_EQ(s.tables, (std::vector<std::string>{"4,2", "4", "8,4", "2"}));
 }
 
-TEST_F(SeatingTest, PartyThatRunsOutKeepsWhatItTookAndLaterPartiesFindNothing)
+// A party that finds no room gives back what its failed walks took: the
+// couple booked after it is seated on a table the big party would have held.
+TEST_F(SeatingTest, PartyThatFindsNoRoomHoldsNoTableAndLaterPartiesAreSeated)
 {
     AddReservation(1, 5, "2024-03-14");
     AddReservation(1, 3, "2024-03-14");
@@ -38,7 +40,7 @@ TEST_F(SeatingTest, PartyThatRunsOutKeepsWhatItTookAndLaterPartiesFindNothing)
     EXPECT_EQ(s.reservationCount, 6);
     EXPECT_EQ(s.totalSeats, 50);
     EXPECT_EQ(s.freeSeats, 0);
-    EXPECT_EQ(s.tables, (std::vector<std::string>{"4,2", "4", "8,4", "2", "8,8,4,2,2,2", ""}));
+    EXPECT_EQ(s.tables, (std::vector<std::string>{"4,2", "4", "8,4", "2", "", "2"}));
 }
 
 TEST_F(SeatingTest, OnePartyGetsTheSmallestSlackPreferringOneTable)
@@ -58,7 +60,7 @@ TEST_F(SeatingTest, OnePartyGetsTheSmallestSlackPreferringOneTable)
         {kSeedCategories, 12, "8,4", 0, 38},
         {kSeedCategories, 8, "8", 0, 42},
         {{{10, 2}}, 1, "10", 0, 10},                  // seated at k=9
-        {{{10, 2}}, 21, "10,10", 1, 0},               // no room: result 1, tables stay listed
+        {{{10, 2}}, 21, "", 1, 0},                    // no room: result 1, no table held
         {{{2, 1}, {8, 1}}, 9, "8,2", 0, 0},
         {{{3, 4}}, 2, "3", 0, 9},
         {{{100, 1}}, 100, "100", 0, 0},               // a capacity above 99 is written whole
@@ -92,7 +94,7 @@ TEST_F(SeatingTest, CategoriesOfEqualCapacitySeatLikeOneCategoryOfAllTheirTables
     AddReservation(1, 4, "2024-03-14");
     Seating merged = Seat(1, 14, 3, 2024);
 
-    EXPECT_EQ(split.tables, (std::vector<std::string>{"4", "4,2", "2"}));
+    EXPECT_EQ(split.tables, (std::vector<std::string>{"4", "4,2", ""}));
     EXPECT_EQ(split.result, 1);
     EXPECT_EQ(split.tables, merged.tables);
     EXPECT_EQ(split.result, merged.result);
@@ -183,7 +185,7 @@ TEST_F(SeatingTest, SeatingGoesOnWithoutTextsWhenTheirBlockCannotBeAllocated)
 
     char* texts = nullptr;
     int total = 0, free = 0, count = 0;
-    ArmCallocFailure(3, kTableTextSize);
+    ArmCallocFailure(3, kTableTextSize + 1); // each party's text and its unseated mark
     int result = ComputeSeating(1, 14, 3, 2024, &total, &free, &count, &texts);
     DisarmCallocFailure();
     EXPECT_EQ(result, 0);
@@ -284,4 +286,119 @@ TEST_F(SeatingTest, ResultDoesNotDependOnTheTimeOfDayOrOnDeletedRecords)
     EXPECT_EQ(s.totalSeats, 40);
     EXPECT_EQ(s.freeSeats, 20);
     EXPECT_EQ(s.tables, (std::vector<std::string>{"8,4", "8"}));
+}
+
+// ===========================================================================
+// The evening: statuses, kept tables, the room for one more party
+// ===========================================================================
+
+static void SetEvening(SeatingStoreTest* t, int id, int status, const char* tables)
+{
+    (void)t;
+    char sql[160];
+    snprintf(sql, sizeof sql, "UPDATE RESERVATIONS SET status=%d,tables=%s%s%s WHERE id=%d", status,
+             tables ? "'" : "", tables ? tables : "NULL", tables ? "'" : "", id);
+    ASSERT_EQ(ExecStatement(sql, nullptr, nullptr, nullptr), 0);
+    FreeReservationCache();
+}
+
+TEST_F(SeatingTest, NoShowsAndCancelledTakeNoTableAndKeptTablesComeFirst)
+{
+    int a = AddReservation(1, 4, "2024-03-14");
+    int b = AddReservation(1, 2, "2024-03-14");
+    int c = AddReservation(1, 2, "2024-03-14");
+    int d = AddReservation(1, 6, "2024-03-14");
+    (void)b;
+    SetEvening(this, a, kStatusArrived, "8"); // sat at an 8-seat table when it came
+    SetEvening(this, c, kStatusNoShow, nullptr);
+    SetEvening(this, d, kStatusCancelled, nullptr);
+    Seating s = Seat(1, 14, 3, 2024);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.reservationCount, 4);
+    EXPECT_EQ(s.tables, (std::vector<std::string>{"8", "2", "", ""}));
+    EXPECT_EQ(s.freeSeats, 40);
+
+    // A kept table that no longer exists is still shown (it is what the party
+    // had) but frees no seat the restaurant has not.
+    UseCategories({{2, 5}, {4, 4}});
+    s = Seat(1, 14, 3, 2024);
+    EXPECT_EQ(s.tables, (std::vector<std::string>{"8", "2", "", ""}));
+    EXPECT_EQ(s.freeSeats, 26 - 2);
+}
+
+// The host's complaint: cancelling one couple moved three other parties.
+// Once they have arrived, their tables are kept and nothing moves.
+TEST_F(SeatingTest, ArrivedPartiesKeepTheirTablesWhenAnEarlierBookingIsCancelled)
+{
+    UseCategories({{2, 3}, {4, 1}, {8, 1}});
+    int couple = AddReservation(1, 2, "2024-03-14");
+    int ids[2] = {AddReservation(1, 3, "2024-03-14"), AddReservation(1, 6, "2024-03-14")};
+    Seating before = Seat(1, 14, 3, 2024);
+    ASSERT_EQ(before.tables, (std::vector<std::string>{"2", "4", "8"}));
+    for (int i = 0; i < 2; i++)
+        SetEvening(this, ids[i], kStatusArrived, before.tables[(size_t)i + 1].c_str());
+
+    SetEvening(this, couple, kStatusCancelled, nullptr);
+    EXPECT_EQ(Seat(1, 14, 3, 2024).tables, (std::vector<std::string>{"", "4", "8"}));
+
+    // Without kept tables the same cancel reseats the party of 6 afresh.
+    for (int i = 0; i < 2; i++)
+        SetEvening(this, ids[i], kStatusBooked, nullptr);
+    EXPECT_EQ(Seat(1, 14, 3, 2024).tables, (std::vector<std::string>{"", "4", "2,2,2"}));
+}
+
+TEST_F(SeatingTest, RoomForOneMorePartyIsToldWithItsTablesOrWhatItLacks)
+{
+    // The worked day: 5, 3, 12 and 1 covers leave 2 x 3, 4 x 1 and 8 x 2.
+    int first = AddReservation(1, 5, "2024-03-14");
+    AddReservation(1, 3, "2024-03-14");
+    AddReservation(1, 12, "2024-03-14");
+    AddReservation(1, 1, "2024-03-14");
+    struct Case {
+        const char* what;
+        int id;
+        int covers;
+        int seated;
+        const char* tables;
+        int shortBy;
+    };
+    const Case cases[] = {
+        {"fits", kNewParty, 6, 1, "4,2", 0},
+        {"fits on a combination", kNewParty, 18, 1, "8,8,2", 0},
+        {"exact fit of every seat left", kNewParty, 26, 1, "8,8,4,2,2,2", 0},
+        {"short by a few covers", kNewParty, 30, 0, "", 4},
+        {"bigger than the restaurant", kNewParty, 99, 0, "", 73},
+        {"the first party grown from 5 to 9", first, 9, 1, "8,2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeatingCandidate candidate = {c.id, c.covers};
+        SeatingOutcome out;
+        ASSERT_GE(SeatService(1, 14, 3, 2024, &candidate, 1, &out), 0);
+        EXPECT_EQ(out.candidateSeated, c.seated);
+        EXPECT_STREQ(out.candidateTables, c.tables);
+        EXPECT_EQ(out.candidateShort, c.shortBy);
+        EXPECT_EQ(out.reservationCount, 4);
+        free(out.tableTexts);
+    }
+}
+
+TEST_F(SeatingTest, AnUnseatedPartyIsMarkedAndCounted)
+{
+    UseCategories({{2, 2}, {8, 1}});
+    AddReservation(1, 8, "2024-03-14");
+    AddReservation(1, 6, "2024-03-14");
+    AddReservation(1, 2, "2024-03-14");
+    SeatingOutcome out;
+    ASSERT_EQ(SeatService(1, 14, 3, 2024, nullptr, 1, &out), 1);
+    ASSERT_NE(out.tableTexts, nullptr);
+    EXPECT_EQ(out.unseatedParties, 1);
+    EXPECT_EQ(out.unseatedCovers, 6);
+    EXPECT_EQ(out.unseated[0], 0);
+    EXPECT_EQ(out.unseated[1], 1);
+    EXPECT_EQ(out.unseated[2], 0);
+    EXPECT_STREQ(out.tableTexts + kTableTextSize, "");
+    EXPECT_STREQ(out.tableTexts + 2 * kTableTextSize, "2");
+    EXPECT_EQ(out.freeSeats, 0);
+    free(out.tableTexts);
 }
