@@ -134,7 +134,7 @@ static void DescribeDayListRows(char (*names)[kAccessibleTextSize])
             name[0] = 0;
             GetServiceName(name, id);
             FormatServiceHeading(names[heading], kAccessibleTextSize, name, first >= 0, seating, total,
-                                 freeSeats);
+                                 freeSeats, 0);
         }
         int k = 0;
         for (int r = first; r >= 0; r = NextReservationOn(r, id, (int)day, (int)month, (int)year), k++) {

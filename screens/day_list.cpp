@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/calendar.h"
+#include "screens/service_day.h"
 #include "seating/seating.h"
 #include "store/store.h"
 #include "ui/date_names.h"
@@ -31,10 +32,16 @@ static int NextCachedServiceId(int id)
 }
 
 void FormatServiceHeading(char* buf, int size, const char* name, int hasReservations,
-                          int seatingResult, int totalSeats, int freeSeats)
+                          int seatingResult, int totalSeats, int freeSeats, int unseatedCovers)
 {
     if (!hasReservations) {
         snprintf(buf, (size_t)size, "%s", name);
+        return;
+    }
+    if (unseatedCovers > 0) {
+        char number[16];
+        snprintf(number, sizeof number, "%d", unseatedCovers);
+        FillText(kTextNoTableHeading, buf, size, name, number, nullptr);
         return;
     }
     unsigned pct = 0;
@@ -106,14 +113,15 @@ void DrawDayList(int left, int top, int right, int bottom)
     int tablesX = scrollMax > 0 ? right - 20 : right - 10;
 
     // Drawing pass.
+    char noTable[kTextCapacity], statusWords[4][kTextCapacity];
+    LoadText(kTextNoTable, noTable, sizeof noTable);
+    for (int i = 0; i < 4; i++)
+        LoadText(kTextBooked + i, statusWords[i], sizeof statusWords[i]);
     int y = yS;
     for (int id = LoadServiceCache(); id >= 0; id = NextCachedServiceId(id)) {
-        int total = 0, freeSeats = 0, count = 0;
-        char* tableTexts = nullptr;
-        int seating = ComputeSeating(id, day, month, year, &total, &freeSeats, &count, &tableTexts);
-        if (seating < 0)
+        ServiceDay sd;
+        if (LoadServiceDay(id, day, month, year, &sd) < 0)
             continue;
-        int first = FirstReservationOn(id, (int)day, (int)month, (int)year);
 
         int rowTop = y - ui.scrollOffset;
         if (rowTop + HS > dragTop && rowTop < bottom)
@@ -122,42 +130,63 @@ void DrawDayList(int left, int top, int right, int bottom)
         name[0] = 0;
         GetServiceName(name, id);
         char heading[kTextCapacity];
-        FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, total, freeSeats);
-        DrawFittedText(heading, left + 10, rowTop, right - 10, rowTop + HS, kGrey, TextAlign::Left);
+        FormatServiceDayHeading(heading, sizeof heading, name, &sd);
+        DrawFittedText(heading, left + 10, rowTop, right - 10, rowTop + HS,
+                       sd.seating.unseatedCovers > 0 ? kUnseatedRed : kGrey, TextAlign::Left);
         y += HS;
 
-        int k = 0;
-        for (int r = first; r >= 0; r = NextReservationOn(r, id, (int)day, (int)month, (int)year), k++) {
+        for (int i = 0; i < sd.count; i++) {
+            const ListedParty* p = &sd.parties[i];
             char guest[kTextCapacity];
             guest[0] = 0;
-            if (GetReservationName(guest, r) < 0)
+            if (GetReservationName(guest, p->id) < 0)
                 continue;
-            int covers = CachedPeople(r);
-            if (covers < 1)
+            if (p->covers < 1)
                 continue;
             rowTop = y - ui.scrollOffset;
             if (rowTop + RH > dragTop && rowTop < bottom)
-                AddHitZone(&ui.rowZones, left, rowTop, right, rowTop + RH, r);
-            char line[2 * kTextCapacity];
-            snprintf(line, sizeof line, "%u:%s", (unsigned)covers, guest);
-            DrawFittedText(line, left + 10, rowTop, right - 10, rowTop + RH, kBlack, TextAlign::Left);
+                AddHitZone(&ui.rowZones, left, rowTop, right, rowTop + RH, p->id);
+            // A party with a time reads "20:30 6:Martin"; one without, as it
+            // always has, "6:Martin".
+            char line[2 * kTextCapacity + 8];
+            char time[16];
+            FormatPartyTime(time, sizeof time, p);
+            if (time[0] != 0)
+                snprintf(line, sizeof line, "%s %u:%s", time, (unsigned)p->covers, guest);
+            else
+                snprintf(line, sizeof line, "%u:%s", (unsigned)p->covers, guest);
+            int away = p->status == kStatusNoShow || p->status == kStatusCancelled;
+            unsigned ink = away ? kGrey : p->unseated ? kUnseatedRed : kBlack;
+            DrawFittedText(line, left + 10, rowTop, right - 10, rowTop + RH, ink, TextAlign::Left);
+            // No-shows and cancelled parties are struck through.
+            if (away)
+                FillBox(left + 10, rowTop + RH / 2 - 1, right - 10, rowTop + RH / 2 + 1, kGrey);
             // A party with a remark (an allergy, a high chair) is marked in
             // the row's left margin, which the list leaves empty: an orange
             // bar half the row high. Only a row in sight reads its remark.
             char remark[kTextCapacity];
             remark[0] = 0;
             if (rowTop + RH > yS && rowTop < bottom)
-                GetReservationComment(remark, r);
+                GetReservationComment(remark, p->id);
             if (remark[0] != 0)
                 FillBox(left + 4, rowTop + RH / 4, left + 8, rowTop + RH - RH / 4, kRemarkOrange);
-            // The seating's slots follow the same reservation order; never read
-            // past the block it gave.
-            if (tableTexts != nullptr && k < count)
-                DrawFittedText(tableTexts + (size_t)k * kTableTextSize, tablesX, rowTop, tablesX,
-                               rowTop + RH, kGrey, TextAlign::Right);
+            // The tables column: the tables in grey (green once the party has
+            // arrived, which keeps them), the status of a party that will not
+            // sit, or the word of one that found no table.
+            const char* tables = PartyTables(&sd, p);
+            unsigned tablesInk = p->status == kStatusArrived ? kArrivedGreen : kGrey;
+            if (away) {
+                tables = statusWords[p->status];
+                tablesInk = kGrey;
+            } else if (p->unseated) {
+                tables = noTable;
+                tablesInk = kUnseatedRed;
+            }
+            if (tables[0] != 0)
+                DrawFittedText(tables, tablesX, rowTop, tablesX, rowTop + RH, tablesInk, TextAlign::Right);
             y += RH;
         }
-        free(tableTexts);
+        ReleaseServiceDay(&sd);
     }
 
     if (scrollMax > 0) {

@@ -9,5 +9,7 @@ void DrawDayList(int left, int top, int right, int bottom);
 // free percentage, or by the Full text when nobody could be seated, no seat is
 // free, or the restaurant has no seat at all (no division is attempted then).
 // seatingResult is what the seating gave for the service (0 all seated).
+// When parties found no table (unseatedCovers above 0) the heading says how
+// many covers, rather than the Full of a service that is exactly full.
 void FormatServiceHeading(char* buf, int size, const char* name, int hasReservations,
-                          int seatingResult, int totalSeats, int freeSeats);
+                          int seatingResult, int totalSeats, int freeSeats, int unseatedCovers);

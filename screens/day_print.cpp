@@ -233,7 +233,7 @@ static void LayOutService(PrintPass* pass, int serviceId)
     char name[kTextCapacity] = "";
     GetServiceName(name, serviceId);
     char heading[kTextCapacity];
-    FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, totalSeats, freeSeats);
+    FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, totalSeats, freeSeats, 0);
 
     // A heading is never left alone at the foot of a page.
     int lineH = PlatformPrintLineHeight(kPartySize, 0);

@@ -17,6 +17,8 @@ enum : unsigned {
     kTrackGrey = 0xF0F0F0,
     kThumbGrey = 0xC8C8C8,
     kRemarkOrange = 0x0080FF, // the day list's mark of a party with a remark
+    kUnseatedRed = 0x0000C0,  // a party that found no table, and its service's heading
+    kArrivedGreen = 0x008000, // the tables kept by a party that has arrived
 };
 
 // Bitmap ids.

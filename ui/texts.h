@@ -44,6 +44,15 @@ enum TextId {
     kTextDeleteNamedService = 341,     // "%1" the service, "%2" its reservations from today on
     kTextDeleteNamedTableCategory = 342, // "%1" the category, "%2" its tables, "%3" their seats
     kTextDeleteNamedReservationOne = 343, // as 340 for a party of one
+    kTextTime = 350,            // the editor's time within the service
+    kTextState = 351,           // the editor's status field
+    kTextBooked = 352,          // the four statuses, in ReservationStatus order
+    kTextNoTableHeading = 356,  // "%1- No table for %2 covers": a service where parties found no table
+    kTextNoTable = 357,         // the day list's word for a party that found no table
+    kTextTablesFound = 358,     // "Tables: %1": what the party in the editor would get
+    kTextTablesShort = 359,     // "%1" covers it lacks
+    kTextAddUnseated = 360,     // the question before adding a party that finds no table
+    kTextBadTime = 361,         // a time that does not read HH:MM
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

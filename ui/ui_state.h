@@ -39,6 +39,8 @@ enum CommandId {
     kFieldService = kTextServ,
     kFieldComment = kTextRem,
     kFieldCapacity = kTextCapacityLabel,
+    kFieldTime = kTextTime,
+    kFieldState = kTextState,
 };
 
 // What editServiceId and editTableId hold when they name no stored record.
@@ -109,6 +111,8 @@ struct UiState {
     char commentText[kTextCapacity];
     char serviceNameText[kTextCapacity]; // name of reservationServiceId, shown in the "Serv" row
     int reservationEdited;           // 1: the existing-reservation panel offers Modify
+    char timeText[kTextCapacity];    // the time within the service as typed ("20:30"), empty when none
+    int reservationStatus;           // the open reservation's ReservationStatus, as stored
 
     // Settings editors
     int editServiceId;               // -1 nothing edited, -2 new service, else its id

@@ -3,6 +3,7 @@
 // Copy zone.
 #include "tests/screens/screens_fixture.h"
 
+#include "platform/platform.h"
 #include "screens/day_list.h"
 
 #include <string>
@@ -27,31 +28,36 @@ struct HeadingCase {
     int freeSeats;
     const char* name;
     const char* want;
+    int unseatedCovers;
 };
 
 TEST(ServiceHeadingTest, ReadsAsTheLanguageAndTheSeatingSay)
 {
     const HeadingCase cases[] = {
-        {0, 0, 0, 50, 50, "12pm", "12pm"},
-        {0, 1, 0, 50, 20, "12H", "12H- Free 40%"},
-        {0, 1, 0, 50, 26, "7pm", "7pm- Free 52%"},
-        {0, 1, 0, 30, 7, "7pm", "7pm- Free 23%"},
-        {0, 1, 0, 30, 17, "7pm", "7pm- Free 56%"},  // 56.7: the remainder is dropped
-        {0, 1, 1, 50, 0, "7pm", "7pm- Full"},
-        {0, 1, 0, 50, 0, "7pm", "7pm- Full"},
-        {0, 1, 0, 200, 1, "7pm", "7pm- Full"},   // below 1 %
-        {0, 1, 0, 0, 0, "7pm", "7pm- Full"},     // no seat at all: no division
-        {1, 0, 0, 50, 50, "19H", "19H"},
-        {1, 1, 0, 30, 7, "19H", "19H- 23% libre"},
-        {1, 1, 0, 30, 17, "19H", "19H- 56% libre"},
-        {1, 1, 1, 50, 0, "19H", "19H- Complet"},
-        {1, 1, 0, 0, 0, "19H", "19H- Complet"},
+        {0, 0, 0, 50, 50, "12pm", "12pm", 0},
+        {0, 1, 0, 50, 20, "12H", "12H- Free 40%", 0},
+        {0, 1, 0, 50, 26, "7pm", "7pm- Free 52%", 0},
+        {0, 1, 0, 30, 7, "7pm", "7pm- Free 23%", 0},
+        {0, 1, 0, 30, 17, "7pm", "7pm- Free 56%", 0},  // 56.7: the remainder is dropped
+        {0, 1, 1, 50, 0, "7pm", "7pm- Full", 0},
+        {0, 1, 0, 50, 0, "7pm", "7pm- Full", 0},
+        {0, 1, 0, 200, 1, "7pm", "7pm- Full", 0},   // below 1 %
+        {0, 1, 0, 0, 0, "7pm", "7pm- Full", 0},     // no seat at all: no division
+        {1, 0, 0, 50, 50, "19H", "19H", 0},
+        {1, 1, 0, 30, 7, "19H", "19H- 23% libre", 0},
+        {1, 1, 0, 30, 17, "19H", "19H- 56% libre", 0},
+        {1, 1, 1, 50, 0, "19H", "19H- Complet", 0},
+        {1, 1, 0, 0, 0, "19H", "19H- Complet", 0},
+        // Parties that found no table: not the Full of an exactly full service.
+        {0, 1, 1, 50, 0, "7pm", "7pm- No table for 8 covers", 8},
+        {1, 1, 1, 50, 0, "19H", "19H- 8 couv. sans table", 8},
     };
     for (const HeadingCase& c : cases) {
         ui.language = c.language;
+        PlatformSetTextTable(c.language);
         char buf[256];
         FormatServiceHeading(buf, sizeof buf, c.name, c.hasReservations, c.seatingResult,
-                             c.totalSeats, c.freeSeats);
+                             c.totalSeats, c.freeSeats, c.unseatedCovers);
         EXPECT_STREQ(buf, c.want) << c.name << " " << c.freeSeats << "/" << c.totalSeats;
     }
     ui.language = 0;
@@ -304,7 +310,7 @@ TEST_F(DayListTest, FrenchHeadingsShowTheFreePercentage)
     char name[256] = "";
     GetServiceName(name, 1);
     char heading[256];
-    FormatServiceHeading(heading, sizeof heading, name, 1, 0, 50, 26);
+    FormatServiceHeading(heading, sizeof heading, name, 1, 0, 50, 26, 0);
     EXPECT_STREQ(heading, "12H- 52% libre");
     EXPECT_TRUE(PaintShows(800, 500, "12H- 52% libre"));
     EXPECT_TRUE(PaintShows(800, 500, "13H"));
