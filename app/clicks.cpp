@@ -22,6 +22,7 @@
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "screens/day_sheet.h"
+#include "screens/service_day.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
 #include "store/store.h"
@@ -177,8 +178,84 @@ static void FinishReservationChange(void)
     ui.panel = Panel::DayList;
 }
 
+// The time as the book keeps it: "HH:MM", or empty. -1 when what was typed
+// is not a time.
+static int StoredTime(char* buf, int size)
+{
+    buf[0] = 0;
+    if (ui.timeText[0] == 0)
+        return 0;
+    int minutes = ParseTimeOfDay(ui.timeText);
+    if (minutes < 0)
+        return -1;
+    FormatTimeOfDay(buf, size, minutes);
+    return 0;
+}
+
+// The tables the seating gives a party now, as the day list shows them;
+// empty when it found none.
+static void CurrentTablesOf(int id, char* buf, int size)
+{
+    buf[0] = 0;
+    int serviceId = GetReservationService(id);
+    char date[kDateTextSize] = "";
+    GetReservationDate(date, id);
+    unsigned y = 0, m = 0, d = 0;
+    if (sscanf(date, "%4u-%2u-%2u", &y, &m, &d) != 3)
+        return;
+    ServiceDay sd;
+    if (LoadServiceDay(serviceId, d, m, y, &sd) < 0)
+        return;
+    for (int i = 0; i < sd.count; i++) {
+        if (sd.parties[i].id == id && !sd.parties[i].unseated)
+            snprintf(buf, (size_t)size, "%s", PartyTables(&sd, &sd.parties[i]));
+    }
+    ReleaseServiceDay(&sd);
+}
+
+void KeepArrivedTables(int id)
+{
+    char tables[kTableTextSize];
+    CurrentTablesOf(id, tables, sizeof tables);
+    if (tables[0] == 0 || BeginStoreWrite() != 0)
+        return;
+    SetReservationTables(id, tables);
+    if (CommitStoreWrite() == 0) {
+        FreeReservationCache();
+        RebuildOccupancy();
+    }
+}
+
+int SetPartyStatus(int id, int status)
+{
+    // An arrived party keeps the tables it sits at: the seating places it
+    // there first, whoever is added, moved or cancelled after. A party that
+    // will not sit, or is booked again, lets them go.
+    char tables[kTableTextSize] = "";
+    if (status == kStatusArrived)
+        CurrentTablesOf(id, tables, sizeof tables);
+    if (BeginActionWrites(kTextSaveRefused) != 0)
+        return -1;
+    SetReservationStatus(id, status);
+    SetReservationTables(id, tables);
+    TouchReservation(id);
+    if (CommitActionWrites(kTextSaveRefused) != 0)
+        return -1;
+    FreeReservationCache();
+    RebuildOccupancy();
+    if (ui.panel == Panel::EditReservation && ui.currentReservationId == id)
+        ui.reservationStatus = status;
+    return 0;
+}
+
 static void WriteReservationFields(int id)
 {
+    char time[16];
+    StoredTime(time, sizeof time);
+    // A book that has no time column yet (one opened read-only) refuses only
+    // a time actually given.
+    if (time[0] != 0 || Store.eveningColumns)
+        SetReservationTime(id, time);
     SetReservationName(id, ui.nameText);
     SetReservationPhone(id, ui.phoneText);
     SetReservationComment(id, ui.commentText);
@@ -188,9 +265,37 @@ static void WriteReservationFields(int id)
     SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
 }
 
+// What the host typed is stored only when the time reads as one; the editor
+// stays open with everything kept.
+static int TimeIsValid(void)
+{
+    char time[16];
+    if (StoredTime(time, sizeof time) == 0)
+        return 1;
+    ShowErrorBox(kTextBadTime);
+    return 0;
+}
+
+// A party that would find no table in its service is added only when the
+// host says so (No is the default): the caller then hears it is short.
+static int ConfirmUnseatedParty(int id)
+{
+    SeatingCandidate candidate = {id, StoredCovers(ui.people)};
+    SeatingOutcome out;
+    if (SeatService(ui.reservationServiceId, ui.selDay, ui.selMonth, ui.selYear, &candidate, 0, &out) < 0 ||
+        out.candidateSeated)
+        return 1;
+    char number[16], question[kTextCapacity];
+    snprintf(number, sizeof number, "%d", out.candidateShort);
+    FillText(kTextAddUnseated, question, sizeof question, number, nullptr, nullptr);
+    return ConfirmBoxText(kTextAddUnseated, question);
+}
+
 static void AddReservation(void)
 {
     CloseInlineEditor();
+    if (!TimeIsValid() || !ConfirmUnseatedParty(kNewParty))
+        return;
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
     int id = NewReservation();
@@ -210,6 +315,8 @@ static void AddReservation(void)
 static void SaveReservation(void)
 {
     CloseInlineEditor();
+    if (!TimeIsValid())
+        return;
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
     // Asked inside the transaction, so that no Delete falls between the
@@ -226,10 +333,19 @@ static void SaveReservation(void)
         return;
     }
     WriteReservationFields(ui.currentReservationId);
+    // Tables kept for the party as it was no longer fit one moved or grown:
+    // an arrived party keeps those it gets now.
+    const ReservationEvening* e = CachedEvening(ui.currentReservationId);
+    int kept = e != nullptr && e->keptCount > 0;
+    int rekeep = kept && e->status == kStatusArrived;
+    if (kept)
+        SetReservationTables(ui.currentReservationId, "");
     TouchReservation(ui.currentReservationId);
     if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
     FinishReservationChange();
+    if (rekeep)
+        KeepArrivedTables(ui.currentReservationId);
 }
 
 // The Delete question names the party as the book holds it ("Delete Martin,
@@ -556,6 +672,8 @@ void SelectDay(DayDate date)
 
 static void StartNewReservation(int serviceId)
 {
+    ui.timeText[0] = 0;
+    ui.reservationStatus = kStatusBooked;
     ui.nameText[0] = 0;
     ui.phoneText[0] = 0;
     ui.commentText[0] = 0;
@@ -578,6 +696,10 @@ void OpenReservation(int id)
     GetReservationPhone(ui.phoneText, id);
     ui.people = CachedPeople(id);
     GetReservationComment(ui.commentText, id);
+    ui.timeText[0] = 0;
+    GetReservationTime(ui.timeText, id);
+    const ReservationEvening* e = CachedEvening(id);
+    ui.reservationStatus = e != nullptr ? (int)e->status : (int)kStatusBooked;
     ui.reservationServiceId = GetReservationService(ui.currentReservationId);
     ui.serviceNameText[0] = 0;
     GetServiceName(ui.serviceNameText, ui.reservationServiceId);
@@ -682,6 +804,7 @@ static void StepService(int direction)
 
 static void DoReservationField(const HitZone* zone, int x)
 {
+    int edited = ui.reservationEdited;
     ui.reservationEdited = 1;
     switch (zone->payload) {
     case kFieldName:
@@ -714,6 +837,17 @@ static void DoReservationField(const HitZone* zone, int x)
         break;
     case kFieldComment:
         OpenEditorOnZone(ui.commentText, zone);
+        break;
+    case kFieldTime:
+        OpenEditorOnZone(ui.timeText, zone);
+        break;
+    case kFieldState:
+        // The state is stored at once: one tap notes an arrival. Nothing
+        // else typed is saved by it, so Modify keeps its own meaning.
+        ui.reservationEdited = edited;
+        CloseInlineEditor();
+        if (ui.panel == Panel::EditReservation)
+            SetPartyStatus(ui.currentReservationId, (ui.reservationStatus + 1) % 4);
         break;
     default:
         break;

@@ -22,3 +22,10 @@ void SelectDay(DayDate date);
 int RowsReact(void);
 void DoRow(int r);
 void DoField(const HitZone* zone, int x);
+
+// Stores a party's status at once (ReservationStatus), keeping the tables it
+// sits at when it arrives and letting them go otherwise; the grid and the
+// list follow. 0, or -1 after the error box when the book refused it.
+int SetPartyStatus(int id, int status);
+// Keeps with an arrived party the tables the seating gives it now.
+void KeepArrivedTables(int id);

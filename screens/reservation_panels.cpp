@@ -6,9 +6,12 @@
 
 #include "screens/widgets.h"
 #include "seating/calendar.h"
+#include "seating/seating.h"
 #include "ui/date_names.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
+
+#include <stdio.h>
 
 enum {
     kButtonWidth = 138,      // the large button bitmaps
@@ -39,6 +42,53 @@ static void DrawPanelButton(const PanelLayout* lay, int textId, int bitmapId, in
 {
     DrawLabeledButton(textId, bitmapId, lay->bx, y);
     AddHitZone(&ui.buttonZones, lay->bx, y, lay->bx + kButtonWidth, y + kButtonZoneHeight, textId);
+}
+
+// Below the five rows, in the space the panels leave empty above their
+// buttons: the time within the service and, for a stored party, its state
+// (one tap steps it), side by side on a sixth row; under them, whether the
+// party as it stands finds a table in its service that day.
+static void DrawEveningRows(const PanelLayout* lay, int left, int right, int buttonsTop, int withState)
+{
+    int l = left + 10, r = right - 10;
+    int t = (int)((unsigned)lay->y0 + 5u * (unsigned)lay->rowH);
+    int b = (int)((unsigned)t + (unsigned)lay->rowH);
+    // A panel too low for them leaves them out rather than hide a button.
+    if (lay->rowH < 1 || t < lay->y0 || b > buttonsTop)
+        return;
+    int mid = withState ? l + (r - l) / 2 : r;
+    DrawTextField(kTextTime, l, t, mid, b, ui.timeText);
+    AddHitZone(&ui.fieldZones, l, t, mid, b, kFieldTime);
+    if (withState) {
+        char state[kTextCapacity];
+        LoadText(kTextBooked + ui.reservationStatus, state, sizeof state);
+        DrawTextField(kTextState, mid, t, r, b, state);
+        AddHitZone(&ui.fieldZones, mid, t, r, b, kFieldState);
+    }
+
+    // The answer takes half a row, never less than the list's text needs.
+    int answerBottom = b + lay->rowH / 2;
+    if (answerBottom > buttonsTop)
+        answerBottom = buttonsTop;
+    if (answerBottom - b < 12 || ui.reservationServiceId <= 0)
+        return;
+    if (ui.reservationStatus == kStatusNoShow || ui.reservationStatus == kStatusCancelled)
+        return;
+    SeatingCandidate candidate = {ui.panel == Panel::EditReservation ? ui.currentReservationId : (int)kNewParty,
+                                  ui.people < 1 ? 1 : ui.people};
+    SeatingOutcome out;
+    if (SeatService(ui.reservationServiceId, ui.selDay, ui.selMonth, ui.selYear, &candidate, 0, &out) < 0)
+        return;
+    char answer[kTextCapacity];
+    if (out.candidateSeated) {
+        FillText(kTextTablesFound, answer, sizeof answer, out.candidateTables, nullptr, nullptr);
+    } else {
+        char number[16];
+        snprintf(number, sizeof number, "%d", out.candidateShort);
+        FillText(kTextTablesShort, answer, sizeof answer, number, nullptr, nullptr);
+    }
+    DrawFittedText(answer, l, b + 2, r, answerBottom, out.candidateSeated ? kArrivedGreen : kUnseatedRed,
+                   TextAlign::Left);
 }
 
 // Caption, separator and the five field rows, shared by both panels.
@@ -80,6 +130,7 @@ void DrawNewReservationPanel(int left, int top, int right, int bottom)
     DrawPanelButton(&lay, kTextCancel, kBmpButton, bottom - 100);
 
     DrawPanelFields(&lay, left, top, right);
+    DrawEveningRows(&lay, left, right, bottom - 100, 0);
 }
 
 void DrawEditReservationPanel(int left, int top, int right, int bottom)
@@ -94,4 +145,5 @@ void DrawEditReservationPanel(int left, int top, int right, int bottom)
     DrawPanelButton(&lay, kTextDelete, kBmpDeleteButton, bottom - 150);
 
     DrawPanelFields(&lay, left, top, right);
+    DrawEveningRows(&lay, left, right, bottom - 150, 1);
 }

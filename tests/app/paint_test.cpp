@@ -128,7 +128,7 @@ TEST_F(PaintTest, PanelKeepsItsValueThroughTheSettingsScreens)
     Paint(800, 500);
     ui.screen = Screen::Book;
     Paint(800, 500);
-    EXPECT_EQ(ui.fieldZones.count, 5);
+    EXPECT_EQ(ui.fieldZones.count, 7); // five rows, then the time and the state
     EXPECT_EQ(ui.buttonZones.zones[0].payload, 135);
 }
 
@@ -148,7 +148,7 @@ TEST_F(PaintTest, TinyCanvasesPaintWithoutHarm)
                 Paint(s[0], s[1]);
                 EXPECT_LE(ui.rowZones.count, 40);
                 EXPECT_LE(ui.buttonZones.count, 4);
-                EXPECT_LE(ui.fieldZones.count, 5);
+                EXPECT_LE(ui.fieldZones.count, 7);
             }
         }
     }

@@ -136,9 +136,12 @@ public:
         PlatformResetBoxes();
         if (!ClickZone(ui.rowZones, -FirstServiceId()) || !TypeInto(kFieldName, name))
             return -1;
+        // Once the service is full, Add asks first; the host adds anyway.
+        PlatformQueueAnswer(1);
         if (!ClickZone(ui.buttonZones, kCmdAdd))
             return -1;
-        return PlatformLastBoxText();
+        int box = PlatformLastBoxText();
+        return box == kTextAddUnseated ? 0 : box;
     }
 
     // Opens the reservation in the edit panel, as a tap on its row does

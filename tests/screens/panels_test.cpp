@@ -27,7 +27,8 @@ protected:
     void ExpectFieldRows(int left, int y0, int right, int rowH)
     {
         const int ids[5] = {140, 141, 142, 143, 144};
-        ASSERT_EQ(ui.fieldZones.count, 5);
+        // Then the time (and a stored party's state), where the panel has room.
+        ASSERT_GE(ui.fieldZones.count, 5);
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(ZoneAt(ui.fieldZones, i),
                       (ZoneRect{left + 10, y0 + i * rowH, right - 10, y0 + (i + 1) * rowH, ids[i]}))
