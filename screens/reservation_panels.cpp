@@ -44,6 +44,12 @@ static void DrawPanelButton(const PanelLayout* lay, int textId, int bitmapId, in
     AddHitZone(&ui.buttonZones, lay->bx, y, lay->bx + kButtonWidth, y + kButtonZoneHeight, textId);
 }
 
+// The colour a party's state is written in, here and in the day list.
+static unsigned StatusInk(int status)
+{
+    return status == kStatusArrived ? kArrivedGreen : status == kStatusBooked ? kDarkGrey : kGrey;
+}
+
 // Below the five rows, in the space the panels leave empty above their
 // buttons: the time within the service and, for a stored party, its state
 // (one tap steps it), side by side on a sixth row; under them, whether the
@@ -56,15 +62,21 @@ static void DrawEveningRows(const PanelLayout* lay, int left, int right, int but
     // A panel too low for them leaves them out rather than hide a button.
     if (lay->rowH < 1 || t < lay->y0 || b > buttonsTop)
         return;
-    int mid = withState ? l + (r - l) / 2 : r;
-    DrawTextField(kTextTime, l, t, mid, b, ui.timeText);
-    AddHitZone(&ui.fieldZones, l, t, mid, b, kFieldTime);
+    DrawTextField(kTextTime, l, t, r, b, ui.timeText);
+    int mid = r;
     if (withState) {
+        // The state's words say what they are: it needs no label, and takes
+        // the right part of the time's row, which a time never reaches.
+        mid = r - (r - l) * 9 / 20;
+        FillBox(mid, t, r, b, kWhite);
+        DrawFrame(mid, t, r, b, 1, kBlack);
         char state[kTextCapacity];
         LoadText(kTextBooked + ui.reservationStatus, state, sizeof state);
-        DrawTextField(kTextState, mid, t, r, b, state);
+        FieldBox v = GetFieldValueBox(l, t, r, b, FieldKind::Text);
+        DrawFittedText(state, mid + 5, v.top, r - 5, v.bottom, StatusInk(ui.reservationStatus), TextAlign::Left);
         AddHitZone(&ui.fieldZones, mid, t, r, b, kFieldState);
     }
+    AddHitZone(&ui.fieldZones, l, t, mid, b, kFieldTime);
 
     // The answer takes half a row, never less than the list's text needs.
     int answerBottom = b + lay->rowH / 2;
