@@ -610,6 +610,15 @@ int HandleKey(int key, int modifiers)
             MoveRowFocus(key == kKeyUp ? -1 : +1);
             return 1;
         }
+        // A party's state in one key: Arrived, No-show, cancelled (X), Booked.
+        if (ui.screen == Screen::Book && stop->payload > 0 && modifiers == 0) {
+            int status = key == kKeyA ? kStatusArrived : key == kKeyN ? kStatusNoShow
+                         : key == kKeyX ? kStatusCancelled : key == kKeyB ? kStatusBooked : -1;
+            if (status >= 0) {
+                SetPartyStatus(stop->payload, status);
+                return 1;
+            }
+        }
         return 0;
     case FocusKind::Field:
         return DoFieldKey(stop->zone, key);

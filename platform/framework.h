@@ -38,6 +38,7 @@ enum PlatformKey {
     kKeyTab, kKeyBacktab, kKeyEnter, kKeyEscape, kKeySpace,
     kKeyPlus, kKeyMinus,
     kKeyC, kKeyF, kKeyP,
+    kKeyA, kKeyB, kKeyN, kKeyX, // a party's state, on the day list
 };
 enum { kKeyShift = 1, kKeyControl = 2 };
 

@@ -35,6 +35,10 @@ int PlatformKeyFromQt(int qtKey, unsigned qtModifiers, int* modifiers)
     case Qt::Key_C: return kKeyC;
     case Qt::Key_F: return kKeyF;
     case Qt::Key_P: return kKeyP;
+    case Qt::Key_A: return kKeyA;
+    case Qt::Key_B: return kKeyB;
+    case Qt::Key_N: return kKeyN;
+    case Qt::Key_X: return kKeyX;
     default: return kKeyNone;
     }
 }

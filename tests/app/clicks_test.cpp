@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -800,3 +801,83 @@ TEST_F(ClicksTest, AClickInTheSettingsMenuWhereARowWasDrawnDoesNothing)
 }
 
 } // namespace
+
+// ===========================================================================
+// The evening: time, state, the room for a party
+// ===========================================================================
+
+// The time typed in the editor is stored as HH:MM and orders the list; the
+// state is one tap in the open reservation, stored at once.
+TEST_F(ClicksTest, TimeAndStateAreSetFromTheEditorAndShownInTheList)
+{
+    OpenWithTwoReservations();
+    OpenReservationRow(4);
+    ClickZone(ui.fieldZones, kFieldTime);
+    Type("19h05");
+    ClickZone(ui.buttonZones, kCmdModify);
+    ASSERT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(FileText("SELECT time FROM RESERVATIONS WHERE id=4"), "19:05");
+    // Bob now comes first, with his time; Alice after him, as before.
+    std::vector<std::string> texts = PaintedTexts();
+    auto bob = std::find(texts.begin(), texts.end(), "19:05 4:Bob");
+    auto alice = std::find(texts.begin(), texts.end(), "2:Alice");
+    ASSERT_NE(bob, texts.end());
+    ASSERT_NE(alice, texts.end());
+    EXPECT_LT(bob - texts.begin(), alice - texts.begin());
+
+    OpenReservationRow(3);
+    ClickZone(ui.fieldZones, kFieldState);
+    EXPECT_EQ(FileInt("SELECT status FROM RESERVATIONS WHERE id=3"), kStatusArrived);
+    EXPECT_EQ(FileText("SELECT tables FROM RESERVATIONS WHERE id=3"), "2");
+    EXPECT_EQ(ui.panel, Panel::EditReservation);
+    EXPECT_EQ(ui.reservationEdited, 0); // nothing else was changed
+    EXPECT_TRUE(Shows("Arrived"));
+    ClickZone(ui.fieldZones, kFieldState);
+    EXPECT_EQ(FileInt("SELECT status FROM RESERVATIONS WHERE id=3"), kStatusNoShow);
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EXPECT_TRUE(Shows("No-show"));
+}
+
+TEST_F(ClicksTest, ATimeThatIsNotOneIsRefusedAndWhatWasTypedIsKept)
+{
+    OpenWithTwoReservations();
+    OpenReservationRow(4);
+    ClickZone(ui.fieldZones, kFieldTime);
+    Type("25:00");
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("y");
+    ClickZone(ui.buttonZones, kCmdModify);
+    EXPECT_EQ(PlatformLastBoxText(), kTextBadTime);
+    EXPECT_EQ(ui.panel, Panel::EditReservation);
+    EXPECT_STREQ(ui.timeText, "25:00");
+    EXPECT_EQ(FileText("SELECT name||COALESCE(time,'-') FROM RESERVATIONS WHERE id=4"), "Bob-");
+}
+
+// A party that finds no table is added only when the host says so; the
+// question says how many covers it lacks and No is its default.
+TEST_F(ClicksTest, AddingAPartyThatFindsNoTableAsksFirst)
+{
+    OpenWithTwoReservations("UPDATE RESOURCES SET number=1;"); // 2 + 4 + 8 seats, 6 taken
+    for (int yes = 0; yes < 2; yes++) {
+        SCOPED_TRACE(yes);
+        PlatformResetBoxes();
+        ClickZone(ui.rowZones, -1);
+        ClickZone(ui.fieldZones, kFieldName);
+        Type("Crowd");
+        for (int i = 0; i < 9; i++)
+            ClickPlus(kFieldPeople); // 10 covers, 8 seats left
+        EXPECT_TRUE(Shows("No table: 2 covers short"));
+        if (yes)
+            PlatformQueueAnswer(1);
+        ClickZone(ui.buttonZones, kCmdAdd);
+        EXPECT_EQ(PlatformLastBoxText(), kTextAddUnseated);
+        EXPECT_STREQ(PlatformLastBoxMessage(), "No table for this party: 2 covers short. Add it anyway?");
+        EXPECT_EQ(FileInt("SELECT count(*) FROM RESERVATIONS WHERE name='Crowd' AND deleted=0"), yes);
+        if (!yes)
+            ClickZone(ui.buttonZones, kCmdCancel);
+    }
+    // The list says who found no table, and the heading how many covers.
+    EXPECT_TRUE(Shows("no table"));
+    EXPECT_TRUE(Shows("12pm- No table for 10 covers"));
+    EXPECT_EQ(PlatformQuestionDefaultIsYes(0) == 1, false);
+}

@@ -574,3 +574,29 @@ TEST_F(KeysTest, TheFocusCursorIsDrawnOnlyOnceAKeyIsUsed)
 }
 
 } // namespace
+
+// A party's state in one key from its focused row, stored at once: an
+// arrival keeps the tables the party sits at, the other states let them go.
+TEST_F(KeysTest, OneKeyOnAFocusedRowSetsThePartysState)
+{
+    OpenWithTwoReservations();
+    Orient(kLandscape);
+    Press({kTab, kDown, kDown}); // Bob, 4 covers
+    ASSERT_EQ(ui.focusPayload, 4);
+    struct Case {
+        int key;
+        int status;
+        const char* tables; // RESERVATIONS.tables, "NULL" when none
+    };
+    const Case cases[] = {{Qt::Key_A, kStatusArrived, "4"}, {Qt::Key_N, kStatusNoShow, "NULL"},
+                          {Qt::Key_X, kStatusCancelled, "NULL"}, {Qt::Key_B, kStatusBooked, "NULL"},
+                          {Qt::Key_A, kStatusArrived, "4"}};
+    for (const Case& c : cases) {
+        Press(Stroke{c.key, Qt::NoModifier});
+        EXPECT_EQ(FileInt("SELECT status FROM RESERVATIONS WHERE id=4"), c.status);
+        EXPECT_EQ(FileText("SELECT COALESCE(tables,'NULL') FROM RESERVATIONS WHERE id=4"), c.tables);
+        EXPECT_EQ(ui.panel, Panel::DayList);
+        EXPECT_EQ(ui.focusPayload, 4);
+    }
+    EXPECT_EQ(FileText("SELECT COALESCE(status,'NULL') FROM RESERVATIONS WHERE id=3"), "NULL");
+}

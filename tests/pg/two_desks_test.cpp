@@ -468,6 +468,24 @@ TEST_P(TwoDesksTest, AReservationAddedAtOneDeskShowsAtTheOtherWithNobodyTouching
     EXPECT_TRUE(here.WaitForText("Moreau"));
 }
 
+// A party's time and state from the editor, stored as other programs read
+// them and shown at the other desk.
+TEST_P(TwoDesksTest, TimeAndStateAreStoredAndSeenAtTheOtherDesk)
+{
+    ASSERT_EQ(here.Add("Vidal"), 0);
+    int id = IdOf("Vidal");
+    ASSERT_GT(id, 0);
+    here.ShowReservation(id);
+    ASSERT_TRUE(here.TypeInto(kFieldTime, "20:30"));
+    ASSERT_TRUE(here.ClickZone(ui.buttonZones, kCmdModify));
+    here.ShowReservation(id);
+    ASSERT_TRUE(here.ClickZone(ui.fieldZones, kFieldState));
+    EXPECT_EQ(Query("SELECT time FROM RESERVATIONS WHERE id=" + std::to_string(id)), "20:30");
+    EXPECT_EQ(QueryInt("SELECT status FROM RESERVATIONS WHERE id=" + std::to_string(id)), kStatusArrived);
+    EXPECT_NE(Query("SELECT tables FROM RESERVATIONS WHERE id=" + std::to_string(id)), "");
+    EXPECT_EQ(Ask("wait 20:30"), "1");
+}
+
 TEST_P(TwoDesksTest, DesksAddingAtOnceBothGetTheirReservationsWithDistinctIds)
 {
     Send("addmany there " + std::to_string(kRepeats));
