@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
+#include "screens/service_day.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
 #include "store/store.h"
@@ -221,39 +222,45 @@ static int NextCachedServiceId(int id)
 
 static void LayOutService(PrintPass* pass, int serviceId)
 {
-    unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
-    int totalSeats = 0, freeSeats = 0, count = 0;
-    char* tableTexts = nullptr;
-    int seating = ComputeSeating(serviceId, day, month, year, &totalSeats, &freeSeats, &count, &tableTexts);
-    if (seating < 0) {
-        free(tableTexts);
+    ServiceDay sd;
+    if (LoadServiceDay(serviceId, ui.selDay, ui.selMonth, ui.selYear, &sd) < 0)
         return;
-    }
-    int first = FirstReservationOn(serviceId, (int)day, (int)month, (int)year);
     char name[kTextCapacity] = "";
     GetServiceName(name, serviceId);
     char heading[kTextCapacity];
-    FormatServiceHeading(heading, sizeof heading, name, first >= 0, seating, totalSeats, freeSeats, 0);
+    FormatServiceDayHeading(heading, sizeof heading, name, &sd);
 
     // A heading is never left alone at the foot of a page.
     int lineH = PlatformPrintLineHeight(kPartySize, 0);
     if (pass->y + HeadingHeight() + lineH + 3 > pass->bodyBottom)
         BeginPage(pass);
-    DrawHeading(pass, heading, 0, first >= 0);
+    DrawHeading(pass, heading, 0, sd.seating.reservationCount > 0);
 
-    int k = 0;
-    for (int id = first; id >= 0; id = NextReservationOn(id, serviceId, (int)day, (int)month, (int)year), k++) {
+    char noTable[kTextCapacity];
+    LoadText(kTextNoTable, noTable, sizeof noTable);
+    for (int i = 0; i < sd.count; i++) {
+        const ListedParty* p = &sd.parties[i];
         char guest[kTextCapacity] = "", phone[kTextCapacity] = "", remark[kTextCapacity] = "";
-        if (GetReservationName(guest, id) != 0 || GetReservationPhone(phone, id) != 0 ||
-            GetReservationComment(remark, id) != 0)
+        if (GetReservationName(guest, p->id) != 0 || GetReservationPhone(phone, p->id) != 0 ||
+            GetReservationComment(remark, p->id) != 0)
             continue;
-        int covers = CachedPeople(id);
-        if (covers < 1)
+        if (p->covers < 1)
             continue;
-        const char* tables = tableTexts && k < count ? tableTexts + (size_t)k * kTableTextSize : "";
-        DrawParty(pass, heading, covers, guest, phone, remark, tables);
+        // The time leads the name, as on the day list; the tables column says
+        // when a party will not sit or found no table.
+        char time[16], named[kTextCapacity + 16], state[kTextCapacity];
+        FormatPartyTime(time, sizeof time, p);
+        snprintf(named, sizeof named, "%s%s%s", time, time[0] ? " " : "", guest);
+        const char* tables = PartyTables(&sd, p);
+        if (p->status == kStatusNoShow || p->status == kStatusCancelled) {
+            LoadText(kTextBooked + p->status, state, sizeof state);
+            tables = state;
+        } else if (p->unseated) {
+            tables = noTable;
+        }
+        DrawParty(pass, heading, p->covers, named, phone, remark, tables);
     }
-    free(tableTexts);
+    ReleaseServiceDay(&sd);
     pass->y += 10;
 }
 

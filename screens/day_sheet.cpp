@@ -9,7 +9,9 @@
 
 #include "platform/platform.h"
 #include "seating/calendar.h"
+#include "screens/service_day.h"
 #include "seating/seating.h"
+#include "ui/texts.h"
 #include "store/store.h"
 #include "ui/date_names.h"
 #include "ui/ui_state.h"
@@ -82,49 +84,109 @@ static void AppendHeading(SheetText* sheet, const char* serviceName, unsigned pe
 }
 
 // One service of the selected day: its heading (or "**name" when it has no
-// reservation) and a line per party.
+// reservation) and a line per party, in the list's order. A party's time
+// comes first and its state (when not booked) after its remark, so that a
+// day that uses neither reads exactly as it always has.
 static void AppendService(SheetText* sheet, int serviceId, int withTables)
 {
     unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
-    int totalSeats = 0, freeSeats = 0;
-    char* tableTexts = nullptr;
-    int result = ComputeSeating(serviceId, day, month, year, &totalSeats, &freeSeats, nullptr,
-                                withTables ? &tableTexts : nullptr);
-    if (result < 0) {
-        free(tableTexts);
+    ServiceDay sd;
+    if (LoadServiceDay(serviceId, day, month, year, &sd) < 0)
         return;
-    }
 
     char serviceName[kTextCapacity] = "";
-    int first = FirstReservationOn(serviceId, (int)day, (int)month, (int)year);
     GetServiceName(serviceName, serviceId);
-    if (first < 0) {
+    if (sd.seating.reservationCount == 0) {
         AppendSheet(sheet, "**%s\r\n", serviceName);
-        free(tableTexts);
+        ReleaseServiceDay(&sd);
         return;
     }
-    AppendHeading(sheet, serviceName, SheetFreePercent(result, totalSeats, freeSeats));
-
-    // The slot of a party is its position among the service's reservations of
-    // the day, counting those that get no line.
-    int position = 0;
-    for (int id = first; id >= 0;
-         id = NextReservationOn(id, serviceId, (int)day, (int)month, (int)year), position++) {
-        char name[kTextCapacity] = "", phone[kTextCapacity] = "", comment[kTextCapacity] = "";
-        if (GetReservationName(name, id) != 0 || GetReservationPhone(phone, id) != 0 ||
-            GetReservationComment(comment, id) != 0)
-            continue;
-        int covers = CachedPeople(id);
-        if (covers < 1)
-            continue;
-        if (withTables) {
-            const char* tables = tableTexts ? tableTexts + (size_t)position * kTableTextSize : "";
-            AppendSheet(sheet, "%u:%s %s %s\t%s\r\n", (unsigned)covers, name, phone, comment, tables);
-        } else {
-            AppendSheet(sheet, "%u:%s %s %s\r\n", (unsigned)covers, name, phone, comment);
-        }
+    if (sd.seating.unseatedCovers > 0) {
+        char heading[kTextCapacity];
+        FormatServiceDayHeading(heading, sizeof heading, serviceName, &sd);
+        AppendSheet(sheet, "*** %s\r\n", heading);
+    } else {
+        AppendHeading(sheet, serviceName, SheetFreePercent(sd.seating.result, sd.seating.totalSeats,
+                                                           sd.seating.freeSeats));
     }
-    free(tableTexts);
+
+    char noTable[kTextCapacity];
+    LoadText(kTextNoTable, noTable, sizeof noTable);
+    for (int i = 0; i < sd.count; i++) {
+        const ListedParty* p = &sd.parties[i];
+        char name[kTextCapacity] = "", phone[kTextCapacity] = "", comment[kTextCapacity] = "";
+        if (GetReservationName(name, p->id) != 0 || GetReservationPhone(phone, p->id) != 0 ||
+            GetReservationComment(comment, p->id) != 0)
+            continue;
+        if (p->covers < 1)
+            continue;
+        char time[16];
+        FormatPartyTime(time, sizeof time, p);
+        if (time[0] != 0)
+            AppendSheet(sheet, "%s ", time);
+        AppendSheet(sheet, "%u:%s %s %s", (unsigned)p->covers, name, phone, comment);
+        if (p->status != kStatusBooked) {
+            char state[kTextCapacity];
+            LoadText(kTextBooked + p->status, state, sizeof state);
+            AppendSheet(sheet, " [%s]", state);
+        }
+        if (withTables) {
+            int away = p->status == kStatusNoShow || p->status == kStatusCancelled;
+            AppendSheet(sheet, "\t%s", away ? "" : p->unseated ? noTable : PartyTables(&sd, p));
+        }
+        AppendSheet(sheet, "\r\n");
+    }
+    ReleaseServiceDay(&sd);
+}
+
+// A text for a field of a tab-separated line: tabs and line breaks, which
+// would forge fields or lines, become spaces.
+static void FlattenField(char* text)
+{
+    for (char* p = text; *p; p++) {
+        if ((unsigned char)*p < 0x20)
+            *p = ' ';
+    }
+}
+
+int BuildEveningText(char** text, int* length)
+{
+    static const char* const kStateWords[4] = {"booked", "arrived", "no-show", "cancelled"};
+    SheetText sheet = {(char*)malloc(1024), 0, 1024};
+    *text = nullptr;
+    *length = 0;
+    if (!sheet.bytes)
+        return -1;
+    sheet.bytes[0] = 0;
+    LoadServiceCache();
+    for (int s = 0; s < ServiceCache.count; s++) {
+        int serviceId = ServiceCache.ids[s];
+        ServiceDay sd;
+        if (LoadServiceDay(serviceId, ui.selDay, ui.selMonth, ui.selYear, &sd) < 0)
+            continue;
+        char service[kTextCapacity] = "";
+        GetServiceName(service, serviceId);
+        FlattenField(service);
+        for (int i = 0; i < sd.count; i++) {
+            const ListedParty* p = &sd.parties[i];
+            char name[kTextCapacity] = "";
+            if (p->covers < 1 || GetReservationName(name, p->id) != 0)
+                continue;
+            FlattenField(name);
+            char time[16];
+            FormatPartyTime(time, sizeof time, p);
+            int away = p->status == kStatusNoShow || p->status == kStatusCancelled;
+            const char* tables = away ? "" : p->unseated ? "none" : PartyTables(&sd, p);
+            AppendSheet(&sheet, "%s\t%s\t%d\t%s\t%s\t%s\n", service, time, p->covers, name,
+                        kStateWords[p->status], tables);
+        }
+        ReleaseServiceDay(&sd);
+    }
+    if (!sheet.bytes)
+        return -1;
+    *text = sheet.bytes;
+    *length = (int)sheet.length;
+    return 0;
 }
 
 int BuildDaySheet(int withTables, char** text, int* length)

@@ -7,6 +7,14 @@
 // each reservation line is followed by a tab and the party's table text.
 // Returns 0, or -1 when out of memory (*text is then null).
 int BuildDaySheet(int withTables, char** text, int* length);
+// The selected day for scripts and kitchen screens: a line per party the day
+// list shows, in its order, with tab-separated fields service, time (empty
+// when none), covers, name, state (booked, arrived, no-show, cancelled) and
+// tables ("none" for a party that found no table, empty for one that will
+// not sit); LF line ends, Windows-1252 like the sheet. A tab or line break
+// inside a name or a service is written as a space. 0, or -1 when out of
+// memory (*text is then null).
+int BuildEveningText(char** text, int* length);
 // Builds the sheet and puts it on the clipboard, under the wait cursor. 0,
 // or -1 when it could not be built or put there.
 int CopyDaySheet(void);

@@ -9,13 +9,16 @@
 //   tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --find TEXT
 //   tablora-sheet [--db FILE] --copy-to TARGET
+//   tablora-sheet [--db FILE] --evening [YYYY-MM-DD]
 //
 // The book is found and opened exactly as the program finds and opens it (a
 // missing file is created and seeded, services named in the user's
 // language). --where prints the book's path and touches nothing; --backup
 // writes a checked copy of the book to COPY (for a scheduled job: the copy is
 // a consistent snapshot even while the program writes) and never creates the
-// book. --pdf writes the printed sheet of the day as a PDF file, with no
+// book. --evening prints the day for scripts and kitchen screens, a line per
+// party in the day list's order: service, time, covers, name, state, tables,
+// separated by tabs, with LF line ends. --pdf writes the printed sheet of the day as a PDF file, with no
 // display and no printer. --find prints the reservations that Find lists for
 // TEXT, upcoming ones first, one a line: date, service, covers, name, phone,
 // separated by tabs. --copy-to copies the whole book, deleted records
@@ -45,7 +48,7 @@
 
 static const char kUsage[] =
     "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT | "
-    "[--tables | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
+    "[--tables | --evening | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
@@ -53,6 +56,7 @@ struct SheetRequest {
     const char* backupPath; // write a checked copy there, nothing else
     const char* copyTarget; // --copy-to: copy the whole book there, nothing else
     int withTables;
+    int evening;          // --evening: the day's parties for scripts
     int monthGiven;       // print the occupancy of month/year and the next month
     unsigned month, year;
     int dateGiven;        // otherwise today
@@ -130,6 +134,8 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->findText = argv[++i];
         } else if (strcmp(arg, "--tables") == 0) {
             request->withTables = 1;
+        } else if (strcmp(arg, "--evening") == 0) {
+            request->evening = 1;
         } else if (strcmp(arg, "--month") == 0) {
             if (i + 1 >= argc || !ParseMonth(argv[i + 1], &request->month, &request->year))
                 return 0;
@@ -145,14 +151,15 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
     }
     // --where, --backup and --copy-to stand alone, beside --db.
     if ((request->where || request->backupPath || request->copyTarget) &&
-        (request->withTables || request->monthGiven || request->dateGiven ||
+        (request->withTables || request->evening || request->monthGiven || request->dateGiven ||
          (request->where && request->backupPath)))
         return 0;
     // One kind of output at a time; --find takes no date, --pdf no tables.
     int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
-                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0);
+                (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0) +
+                (request->evening ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
-        (request->pdfPath && request->withTables))
+        ((request->pdfPath || request->evening) && request->withTables))
         return 0;
     return 1;
 }
@@ -224,7 +231,8 @@ static int PrintDayText(const SheetRequest* request)
     SelectRequestedDay(request);
     char* text = nullptr;
     int length = 0;
-    if (BuildDaySheet(request->withTables, &text, &length) != 0)
+    int built = request->evening ? BuildEveningText(&text, &length) : BuildDaySheet(request->withTables, &text, &length);
+    if (built != 0)
         return 1;
     WriteUtf8(stdout, text, (size_t)length);
     free(text);

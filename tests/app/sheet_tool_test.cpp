@@ -45,6 +45,31 @@ TEST_F(SheetToolTest, TablesOptionFollowsEachLineWithATabAndThePartysTables)
               "**7pm\r\n**9pm\r\n");
 }
 
+// --evening: a line per party in the day list's order (times first), the
+// fields a script reads, a name's tab or line break flattened to a space.
+TEST_F(SheetToolTest, EveningPrintsADayForScripts)
+{
+    UseCategories({{4, 2}});
+    int a = AddReservation(2, 4, "2024-02-29", "Dupont\tFAKE\r\nROW");
+    int b = AddReservation(2, 4, "2024-02-29", "Caf\xE9");
+    int c = AddReservation(2, 2, "2024-02-29", "Gone");
+    AddReservation(2, 4, "2024-02-29", "Late");
+    AddReservation(1, 2, "2024-02-29", "Lunch");
+    Sql("UPDATE RESERVATIONS SET time='20:00' WHERE id=" + std::to_string(a));
+    Sql("UPDATE RESERVATIONS SET time='19:30',status=1,tables='4' WHERE id=" + std::to_string(b));
+    Sql("UPDATE RESERVATIONS SET status=2 WHERE id=" + std::to_string(c));
+
+    ToolRun run = Run({"--evening", "2024-02-29", "--db", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "12pm\t\t2\tLunch\tbooked\t4\n"
+              "1pm\t19:30\t4\tCaf\xC3\xA9\tarrived\t4\n"
+              "1pm\t20:00\t4\tDupont FAKE  ROW\tbooked\t4\n"
+              "1pm\t\t2\tGone\tno-show\t\n"
+              "1pm\t\t4\tLate\tbooked\tnone\n");
+    EXPECT_EQ(Run({"--evening", "--tables", "--db", path}).status, 2);
+}
+
 TEST_F(SheetToolTest, MonthOptionPrintsTheOccupancyOfThatMonthAndTheNext)
 {
     AddReservation(3, 5, "2024-12-14");

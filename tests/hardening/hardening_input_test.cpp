@@ -295,7 +295,8 @@ TEST_F(HostileInputTest, DayOfFiveHundredReservationsIsListedScrolledAndExported
     for (size_t at = sheet.find("\r\n"); at != std::string::npos; at = sheet.find("\r\n", at + 2))
         lines++;
     EXPECT_EQ(lines, 1u + 4u + 500u); // the date, four service lines, one per reservation
-    EXPECT_NE(sheet.find("*** 12pm- Full\r\n"), std::string::npos);
+    // More covers than seats: the heading counts those without a table.
+    EXPECT_NE(sheet.find("*** 12pm- No table for "), std::string::npos);
 }
 
 // ===========================================================================

@@ -36,7 +36,9 @@ const KeyCase kKeyCases[] = {
     {Qt::Key_C, Qt::ControlModifier, kKeyC, kKeyControl},
     {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, kKeyF, kKeyControl | kKeyShift},
     {Qt::Key_P, Qt::ControlModifier, kKeyP, kKeyControl},
-    {Qt::Key_A, Qt::NoModifier, kKeyNone, 0},
+    {Qt::Key_A, Qt::NoModifier, kKeyA, 0},
+    {Qt::Key_X, Qt::NoModifier, kKeyX, 0},
+    {Qt::Key_Q, Qt::NoModifier, kKeyNone, 0},
     {Qt::Key_F1, Qt::NoModifier, kKeyNone, 0},
     {Qt::Key_Delete, Qt::ControlModifier, kKeyNone, kKeyControl},
 };

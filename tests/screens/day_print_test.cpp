@@ -90,7 +90,7 @@ TEST_F(DayPrintTest, AFullDayRunsOverPagesWithHeadingsRepeatedInFrench)
     for (int p = 1; p <= pages; p++)
         EXPECT_NE(text.find("Page " + std::to_string(p) + " / " + std::to_string(pages)), std::string::npos) << p;
     // The first service continues on the next page with its heading repeated.
-    EXPECT_GE(CountOf(text, "12H- Complet"), 2) << text;
+    EXPECT_GE(CountOf(text, "couv. sans table"), 2) << text;
     EXPECT_GE(CountOf(text, "(suite)"), 1) << text;
     EXPECT_NE(text.find("Couv"), std::string::npos);
     EXPECT_NE(text.find("T\xC3\xA9l"), std::string::npos);

@@ -38,6 +38,7 @@ protected:
     {
         language = 1;
         DaySheetTest::SetUp();
+        PlatformSetTextTable(1); // the texts of the language, as a French desk has them
     }
 };
 
@@ -76,7 +77,8 @@ TEST_F(DaySheetTest, ServiceReadsFullWithoutFreeSeatOrWhenSomeoneFoundNoRoom)
     const Case cases[] = {
         {"no free seat", {{4, 1}}, 4, "*** 1pm- Full\r\n4:guest  \r\n"},
         {"below one percent", {{1, 200}}, 199, "*** 1pm- Full\r\n199:guest  \r\n"},
-        {"no room", {{4, 1}}, 5, "*** 1pm- Full\r\n5:guest  \r\n"},
+        // A party that found no room is counted, not taken for a full service.
+        {"no room", {{4, 1}}, 5, "*** 1pm- No table for 5 covers\r\n5:guest  \r\n"},
         {"no seat at all", {}, 0, "*** 1pm- Full\r\n"},
     };
     for (const Case& c : cases) {
@@ -90,8 +92,11 @@ TEST_F(DaySheetTest, ServiceReadsFullWithoutFreeSeatOrWhenSomeoneFoundNoRoom)
 TEST_F(FrenchDaySheetTest, ServiceReadsCompletInFrench)
 {
     UseCategories({{4, 1}});
+    AddReservation(2, 4, "2024-03-14", "Petit", "02", "");
+    EXPECT_EQ(Sheet(), "14 Mars 2024\r\n**12H\r\n*** 13H- Complet\r\n4:Petit 02 \r\n**19H\r\n**21H\r\n");
     AddReservation(2, 5, "2024-03-14", "Martin", "01", "terrasse");
-    EXPECT_EQ(Sheet(), "14 Mars 2024\r\n**12H\r\n*** 13H- Complet\r\n5:Martin 01 terrasse\r\n**19H\r\n**21H\r\n");
+    EXPECT_EQ(Sheet(), "14 Mars 2024\r\n**12H\r\n*** 13H- 5 couv. sans table\r\n4:Petit 02 \r\n"
+                       "5:Martin 01 terrasse\r\n**19H\r\n**21H\r\n");
 }
 
 TEST_F(DaySheetTest, ReservationLinesFollowIdOrderAndSkipPartiesWithoutCovers)
@@ -175,4 +180,30 @@ TEST_F(DaySheetTest, CopyPutsTheSheetWithoutTablesOnTheClipboard)
     char clipboard[1024] = "";
     ASSERT_GE(PlatformGetClipboardText(clipboard, sizeof clipboard), 0);
     EXPECT_STREQ(clipboard, "14 March 2024\r\n**12pm\r\n*** 1pm- Free 92%\r\n4:Lee  \r\n**7pm\r\n**9pm\r\n");
+}
+
+// Times order a service's parties and lead their lines; a state other than
+// booked follows the remark; a party that found no table says so where its
+// tables would be. A day that uses none of them reads as it always has.
+TEST_F(DaySheetTest, TimesStatesAndPartiesWithoutATableShowInTheSheet)
+{
+    UseCategories({{4, 3}});
+    int late = AddReservation(1, 4, "2024-03-14", "Late");
+    int early = AddReservation(1, 4, "2024-03-14", "Early");
+    int gone = AddReservation(1, 2, "2024-03-14", "Gone");
+    AddReservation(1, 4, "2024-03-14", "Extra");
+    AddReservation(1, 2, "2024-03-14", "More");
+    Sql("UPDATE RESERVATIONS SET time='21:00' WHERE id=" + std::to_string(late));
+    Sql("UPDATE RESERVATIONS SET time='19:30',status=1,tables='4' WHERE id=" + std::to_string(early));
+    Sql("UPDATE RESERVATIONS SET status=3 WHERE id=" + std::to_string(gone));
+    FreeReservationCache();
+    EXPECT_EQ(Sheet(1),
+              "14 March 2024\r\n"
+              "*** 12pm- No table for 2 covers\r\n"
+              "19:30 4:Early   [Arrived]\t4\r\n"
+              "21:00 4:Late  \t4\r\n"
+              "2:Gone   [Cancelled]\t\r\n"
+              "4:Extra  \t4\r\n"
+              "2:More  \tno table\r\n"
+              "**1pm\r\n**7pm\r\n**9pm\r\n");
 }
