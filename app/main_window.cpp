@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "app/book_watch.h"
+#include "app/finished_days.h"
 #include "app/clicks.h"
 #include "app/keys.h"
 #include "app/paint.h"
@@ -106,6 +107,9 @@ void CtablorawinDlg::OnTimer(int id)
     if (id == kBookWatchTimer) {
         WatchBook();
         StartDailyBackup();
+        // While nobody is touching the window, finished days keep their tables.
+        if (!ui.pointerHeld && !ui.inlineEditor.editWindow)
+            KeepFinishedDays();
         if (TickCopiedNote())
             PlatformRequestRepaint();
     }

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 
 #include "app/book_watch.h"
+#include "app/finished_days.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
@@ -137,6 +138,7 @@ int StartDataAt(const char* path)
     ui.db = Store.db;
     gWritesAtOpen = CountStoreWrites();
     StartBookWatch();
+    ForgetFinishedDays();
     InitToday();
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include "app/finished_days.h"
+
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
@@ -24,6 +26,7 @@ void ResetGlobalState(void)
     FreeTableCategoryCache();
     FreeReservationCache();
     FreeFindIndex();
+    ForgetFinishedDays();
     ResetUiState();
     PlatformSetTextTable(0);
     PlatformResetBoxes();      // no answer queued by one test reaches the next

@@ -3,6 +3,8 @@
 #include "tests/app/clicks_fixture.h"
 
 #include "app/clicks.h"
+#include "app/book_watch.h"
+#include "app/finished_days.h"
 #include "app/startup.h"
 #include "screens/day_sheet.h"
 #include "seating/occupancy.h"
@@ -880,4 +882,29 @@ TEST_F(ClicksTest, AddingAPartyThatFindsNoTableAsksFirst)
     EXPECT_TRUE(Shows("no table"));
     EXPECT_TRUE(Shows("12pm- No table for 10 covers"));
     EXPECT_EQ(PlatformQuestionDefaultIsYes(0) == 1, false);
+}
+
+// A finished day keeps the tables its parties had: a table category changed
+// afterwards no longer rewrites what that day shows, while today's parties
+// (not finished) are seated afresh.
+TEST_F(ClicksTest, AFinishedDayKeepsItsTablesWhenACategoryChanges)
+{
+    // 14 March 2024 is today here; the 13th is over.
+    OpenWindow(ReservationSql("Past", 6, 1, "2024-03-13") + ReservationSql("Today", 6, 1, "2024-03-14"));
+    int rounds = 0;
+    while (KeepFinishedDays() > 0 && rounds < 100)
+        rounds++;
+    EXPECT_EQ(FileText("SELECT tables FROM RESERVATIONS WHERE name='Past'"), "4,2");
+    EXPECT_EQ(FileText("SELECT COALESCE(tables,'NULL') FROM RESERVATIONS WHERE name='Today'"), "NULL");
+    EXPECT_EQ(KeepFinishedDays(), 0); // nothing left
+
+    // The 2-seat tables go.
+    SqlOnTheFile("UPDATE RESOURCES SET number=0 WHERE id=1");
+    ASSERT_EQ(WatchBook(), 1);
+
+    ClickDay(13, 3, 2024);
+    EXPECT_TRUE(Shows("4,2"));
+    ClickDay(14, 3, 2024);
+    EXPECT_FALSE(Shows("4,2"));
+    EXPECT_TRUE(Shows("8"));
 }
