@@ -9,6 +9,7 @@
 #include "app/keys.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
+#include "screens/service_day.h"
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "seating/seating.h"
@@ -116,46 +117,57 @@ static void DescribeDayListRows(char (*names)[kAccessibleTextSize])
 {
     unsigned day = ui.selDay, month = ui.selMonth, year = ui.selYear;
     char coversWord[kTextCapacity], tablesWord[kTextCapacity], remarkWord[kTextCapacity];
+    char noTable[kTextCapacity];
     LoadText(kTextCovers, coversWord, sizeof coversWord);
     LoadText(kTextTablesWord, tablesWord, sizeof tablesWord);
     LoadText(kTextRemarkWord, remarkWord, sizeof remarkWord);
+    LoadText(kTextNoTable, noTable, sizeof noTable);
     LoadServiceCache();
     for (int s = 0; s < ServiceCache.count; s++) {
         int id = ServiceCache.ids[s];
-        int total = 0, freeSeats = 0, count = 0;
-        char* tableTexts = nullptr;
-        int seating = ComputeSeating(id, day, month, year, &total, &freeSeats, &count, &tableTexts);
-        if (seating < 0)
+        ServiceDay sd;
+        if (LoadServiceDay(id, day, month, year, &sd) < 0)
             continue;
-        int first = FirstReservationOn(id, (int)day, (int)month, (int)year);
         int heading = FindRow(-id);
         if (heading >= 0) {
             char name[kTextCapacity];
             name[0] = 0;
             GetServiceName(name, id);
-            FormatServiceHeading(names[heading], kAccessibleTextSize, name, first >= 0, seating, total,
-                                 freeSeats, 0);
+            FormatServiceDayHeading(names[heading], kAccessibleTextSize, name, &sd);
         }
-        int k = 0;
-        for (int r = first; r >= 0; r = NextReservationOn(r, id, (int)day, (int)month, (int)year), k++) {
-            int row = FindRow(r);
+        for (int i = 0; i < sd.count; i++) {
+            const ListedParty* p = &sd.parties[i];
+            int row = FindRow(p->id);
             if (row < 0)
                 continue;
             char guest[kTextCapacity];
             guest[0] = 0;
-            GetReservationName(guest, r);
-            const char* tables = tableTexts && k < count ? tableTexts + (size_t)k * kTableTextSize : "";
+            GetReservationName(guest, p->id);
+            // "19:15, 2 covers, Okafor, Arrived, tables 2": the time and a
+            // state other than booked as the row shows them.
+            char time[16], lead[24] = "", state[kTextCapacity + 4] = "", tables[2 * kTextCapacity + 4] = "";
+            FormatPartyTime(time, sizeof time, p);
+            if (time[0] != 0)
+                snprintf(lead, sizeof lead, "%s, ", time);
+            if (p->status != kStatusBooked) {
+                char word[kTextCapacity];
+                LoadText(kTextBooked + p->status, word, sizeof word);
+                snprintf(state, sizeof state, ", %s", word);
+            }
+            if (p->unseated)
+                snprintf(tables, sizeof tables, ", %s", noTable);
+            else if (p->status != kStatusNoShow && p->status != kStatusCancelled)
+                snprintf(tables, sizeof tables, ", %s %s", tablesWord, PartyTables(&sd, p));
             char remark[kTextCapacity];
             remark[0] = 0;
-            GetReservationComment(remark, r);
+            GetReservationComment(remark, p->id);
             if (remark[0] != 0)
-                FormatText(names[row], "%d %s, %s, %s %s, %s %s", CachedPeople(r), coversWord, guest,
-                           tablesWord, tables, remarkWord, remark);
+                FormatText(names[row], "%s%d %s, %s%s%s, %s %s", lead, p->covers, coversWord, guest, state, tables,
+                           remarkWord, remark);
             else
-                FormatText(names[row], "%d %s, %s, %s %s", CachedPeople(r), coversWord, guest, tablesWord,
-                           tables);
+                FormatText(names[row], "%s%d %s, %s%s%s", lead, p->covers, coversWord, guest, state, tables);
         }
-        free(tableTexts);
+        ReleaseServiceDay(&sd);
     }
 }
 
