@@ -28,6 +28,7 @@
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "seating/occupancy.h"
+#include "seating/seating.h"
 #include "store/store.h"
 #include "ui/ui_state.h"
 
@@ -173,6 +174,41 @@ static void MeasureRebuild(int runs)
     AddFigure("RebuildOccupancy, caches loaded", fast, "linear scans", reference, ">= 100x, < 5 ms",
               r >= 100 * f && f < 5);
     printf("    %.0fx faster (cpu %.0fx)\n", r / f, Median(reference.cpu) / Median(fast.cpu));
+}
+
+// ===========================================================================
+// The editor's answer to "room for this party?", at each change of the covers
+// ===========================================================================
+
+static void MeasureRoomForParty(int runs)
+{
+    LoadCaches(nullptr);
+    // The busiest service of the busiest day.
+    int busiest = -1, most = -1;
+    for (int s = 0; s < ServiceCache.count; s++) {
+        int total = 0, freeSeats = 0, count = 0;
+        if (ComputeSeating(ServiceCache.ids[s], kBusyDay, kBusyMonth, kBusyYear, &total, &freeSeats, &count,
+                           nullptr) >= 0 && count > most) {
+            most = count;
+            busiest = ServiceCache.ids[s];
+        }
+    }
+    Runs answer, seating;
+    for (int i = 0; i < runs; i++) {
+        // A keystroke changes the covers: 1 to 12 in turn.
+        SeatingCandidate candidate = {kNewParty, 1 + i % 12};
+        SeatingOutcome out;
+        Stopwatch watch = StartStopwatch();
+        SeatService(busiest, kBusyDay, kBusyMonth, kBusyYear, &candidate, 0, &out);
+        StopStopwatch(watch, &answer);
+        int total = 0, freeSeats = 0;
+        watch = StartStopwatch();
+        ComputeSeating(busiest, kBusyDay, kBusyMonth, kBusyYear, &total, &freeSeats, nullptr, nullptr);
+        StopStopwatch(watch, &seating);
+    }
+    printf("    the busiest service holds %d parties that day\n", most);
+    AddFigure("Room for a party, per keystroke", answer, "the service's own seating", seating, "< 5 ms",
+              Median(answer.wall) < 5);
 }
 
 // ===========================================================================
@@ -386,6 +422,8 @@ int main(int argc, char** argv)
         MeasureCacheLoad(path, runs);
     if (!*only || strcmp(only, "rebuild") == 0)
         MeasureRebuild(runs);
+    if (!*only || strcmp(only, "room") == 0)
+        MeasureRoomForParty(runs);
     if (!*only || strcmp(only, "memory") == 0)
         MeasureMemory(path);
     ShutDown();

@@ -88,7 +88,11 @@ void TimeAddClicks(int runs, Runs* add)
         snprintf(ui.nameText, sizeof ui.nameText, "bench %d", i);
         ui.people = 1 + i % 6;
         BenchRepaintWindow();
-        if (!FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, add) != 0)
+        // On a full service the Add asks first: the party is added all the same.
+        PlatformQueueAnswer(1);
+        int failed = !FindZone(&ui.buttonZones, IsAdd, &x, &y) || TimeClick(x, y, add) != 0;
+        PlatformResetBoxes();
+        if (failed)
             break;
     }
 }

@@ -263,8 +263,11 @@ private:
             return;
         Note("begin add " + std::to_string(key_));
         FillPanel(key_);
+        // A party that finds no table is added only after a question.
+        PlatformQueueAnswer(1);
         ArmKill();
         ClickZone(ui.buttonZones, kCmdAdd);
+        PlatformResetBoxes();
         Note("done add " + std::to_string(key_) + " " + std::to_string(IdOfKey(key_)));
     }
 
