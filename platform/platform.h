@@ -81,6 +81,14 @@ const char* PlatformLastBoxMessage(void);
 int PlatformQuestionDefaultIsYes(int french);
 // Tests: the next question is answered with `yes` without showing a box.
 void PlatformQueueAnswer(int yes);
+// Asks the user to choose one of count labels (at most 12): a box with the
+// text above one button a line, as large as the questions' buttons, and
+// Cancel (French: Annuler) last; Escape cancels. The index chosen, or -1.
+int PlatformChoiceBox(void* window, int textId, const char* text, const char* const* labels, int count,
+                      int french);
+// Tests: the next choice box is answered with index (-1: cancelled) without
+// showing a box.
+void PlatformQueueChoice(int index);
 // The text id of the last box asked for (shown or answered from the queue), 0
 // when none since PlatformResetBoxes.
 int PlatformLastBoxText(void);

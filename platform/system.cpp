@@ -18,7 +18,11 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QVBoxLayout>
+#include <QPushButton>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -367,6 +371,57 @@ int PlatformQuestionBox(void* window, int textId, const char* text, int french)
                     QMessageBox::Yes | QMessageBox::No, (QWidget*)window);
     MakeQuestion(&box, french);
     return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
+
+void PlatformQueueChoice(int index)
+{
+    if (gAnswerCount >= kAnswerQueueCapacity)
+        return;
+    gAnswers[(gAnswerFirst + gAnswerCount) % kAnswerQueueCapacity] = index;
+    gAnswerCount++;
+}
+
+int PlatformChoiceBox(void* window, int textId, const char* text, const char* const* labels, int count,
+                      int french)
+{
+    gLastBoxText = textId;
+    snprintf(gLastBoxMessage, sizeof gLastBoxMessage, "%s", text ? text : "");
+    if (gAnswerCount > 0) {
+        int index = gAnswers[gAnswerFirst];
+        gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
+        gAnswerCount--;
+        return index >= 0 && index < count ? index : -1;
+    }
+    if (!CanShowBox())
+        return -1;
+    // One answer a line, as wide as the longest, so that a day of many
+    // services still fits a small screen and no name is cut.
+    QDialog box((QWidget*)window);
+    box.setWindowTitle(BoxCaption());
+    QFont font = box.font();
+    if (QFontInfo(font).pixelSize() < gBoxTextHeight) {
+        font.setPixelSize(gBoxTextHeight);
+        box.setFont(font);
+    }
+    QVBoxLayout* column = new QVBoxLayout(&box);
+    column->addWidget(new QLabel(QStringFromCp1252(text), &box));
+    int chosen = -1;
+    if (count > 12)
+        count = 12;
+    for (int i = 0; i <= count; i++) {
+        QString label = i < count ? QStringFromCp1252(labels[i])
+                                  : french ? QStringLiteral("Annuler") : QStringLiteral("Cancel");
+        QPushButton* button = new QPushButton(label, &box);
+        button->setMinimumSize(kFingerSize, kFingerSize);
+        button->setAutoDefault(false);
+        column->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &box, [&box, &chosen, i, count]() {
+            chosen = i < count ? i : -1;
+            box.accept();
+        });
+    }
+    box.exec();
+    return chosen;
 }
 
 int PlatformInspectBox(int question, const char* text, int french, char* firstButton, int size,

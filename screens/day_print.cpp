@@ -25,7 +25,8 @@ enum {
     kPartySize = 12,
     kFooterSize = 9,
     kMaxWrappedLines = 256,  // a 255-character text wraps to at most 255 lines
-    kColumns = 5,            // covers, name, phone, remark, tables
+    kColumns = 6,            // tick, covers, name, phone, remark, tables
+    kTickBox = 9,            // the side of the box a waiter ticks at an arrival
 };
 
 enum : unsigned {
@@ -43,6 +44,7 @@ struct PrintPass {
     int pages;         // pages of the whole sheet (known in the drawing pass)
     int y;             // the next free line, from the page's top
     int failed;
+    int serviceId;     // the one service printed, or 0 for the whole day
     int columnLeft[kColumns], columnRight[kColumns];
     char title[kTextCapacity];
 };
@@ -162,11 +164,11 @@ static void DrawHeading(PrintPass* pass, const char* heading, int continued, int
         pass->y += 6;
         return;
     }
-    const int names[kColumns] = {141, 140, 142, 144, 148}; // People, Name, Phone, Rem, Tables
+    const int names[kColumns] = {kTextBooked + kStatusArrived, 141, 140, 142, 144, 148}; // Arrived, People, Name, Phone, Rem, Tables
     for (int c = 0; c < kColumns; c++) {
         char name[kTextCapacity];
         LoadText(names[c], name, sizeof name);
-        int align = c == 0 || c == kColumns - 1 ? 2 : 0;
+        int align = c == 1 || c == kColumns - 1 ? 2 : 0;
         DrawText(pass, name, pass->columnLeft[c], pass->columnRight[c], pass->y, kColumnNameSize, 0, align,
                  kQuietInk);
     }
@@ -175,14 +177,32 @@ static void DrawHeading(PrintPass* pass, const char* heading, int continued, int
     pass->y += 2;
 }
 
-// One party: each column's text wrapped in its column; the line is as tall
-// as its tallest column.
-static void DrawParty(PrintPass* pass, const char* heading, int covers, const char* name,
-                      const char* phone, const char* remark, const char* tables)
+// The box of the tick column, ticked for a party that has arrived; none for
+// a party that will not come.
+static void DrawTickBox(PrintPass* pass, int y, int status)
+{
+    if (!pass->draw || status == kStatusNoShow || status == kStatusCancelled)
+        return;
+    int left = pass->columnLeft[0], top = y + 2, right = left + kTickBox, bottom = top + kTickBox;
+    PlatformPrintLine(left, top, right, top, kInk);
+    PlatformPrintLine(right, top, right, bottom, kInk);
+    PlatformPrintLine(right, bottom, left, bottom, kInk);
+    PlatformPrintLine(left, bottom, left, top, kInk);
+    if (status == kStatusArrived) {
+        PlatformPrintLine(left + 2, top + kTickBox / 2, left + kTickBox / 2 - 1, bottom - 2, kInk);
+        PlatformPrintLine(left + kTickBox / 2 - 1, bottom - 2, right - 2, top + 2, kInk);
+    }
+}
+
+// One party: the tick box, then each column's text wrapped in its column;
+// the line is as tall as its tallest column. keepBelow is the height that
+// must follow it on the same page (the service's total after its last party).
+static void DrawParty(PrintPass* pass, const char* heading, int status, int covers, const char* name,
+                      const char* phone, const char* remark, const char* tables, int keepBelow)
 {
     char coversText[16];
     snprintf(coversText, sizeof coversText, "%d", covers);
-    const char* texts[kColumns] = {coversText, name, phone, remark, tables};
+    const char* texts[kColumns] = {"", coversText, name, phone, remark, tables};
     static int starts[kColumns][kMaxWrappedLines], lengths[kColumns][kMaxWrappedLines];
     int lines[kColumns];
     int most = 1;
@@ -194,12 +214,13 @@ static void DrawParty(PrintPass* pass, const char* heading, int covers, const ch
     }
     int lineH = PlatformPrintLineHeight(kPartySize, 0);
     int height = most * lineH + 3;
-    if (pass->y + height > pass->bodyBottom) {
+    if (pass->y + height + keepBelow > pass->bodyBottom) {
         BeginPage(pass);
         DrawHeading(pass, heading, 1, 1);
     }
+    DrawTickBox(pass, pass->y, status);
     for (int c = 0; c < kColumns; c++) {
-        int align = c == 0 || c == kColumns - 1 ? 2 : 0;
+        int align = c == 1 || c == kColumns - 1 ? 2 : 0;
         for (int i = 0; i < lines[c]; i++) {
             char piece[kTextCapacity];
             memcpy(piece, texts[c] + starts[c][i], (size_t)lengths[c][i]);
@@ -230,9 +251,26 @@ static void LayOutService(PrintPass* pass, int serviceId)
     char heading[kTextCapacity];
     FormatServiceDayHeading(heading, sizeof heading, name, &sd);
 
-    // A heading is never left alone at the foot of a page.
+    // The covers expected, for the kitchen and the floor: printed under the
+    // last party, on its page.
+    int covers = 0, parties = 0, arrived = 0, last = -1;
+    for (int i = 0; i < sd.count; i++) {
+        const ListedParty* p = &sd.parties[i];
+        if (p->covers < 1)
+            continue;
+        last = i;
+        if (p->status == kStatusBooked || p->status == kStatusArrived) {
+            covers += p->covers;
+            parties++;
+            arrived += p->status == kStatusArrived ? p->covers : 0;
+        }
+    }
+    // A heading is never left alone at the foot of a page (nor a single
+    // party parted from its total).
     int lineH = PlatformPrintLineHeight(kPartySize, 0);
-    if (pass->y + HeadingHeight() + lineH + 3 > pass->bodyBottom)
+    int totalHeight = parties > 0 ? lineH + 3 : 0;
+    int firstPartyHeight = lineH + 3 + (sd.count == 1 ? totalHeight : 0);
+    if (pass->y + HeadingHeight() + firstPartyHeight > pass->bodyBottom)
         BeginPage(pass);
     DrawHeading(pass, heading, 0, sd.seating.reservationCount > 0);
 
@@ -258,9 +296,18 @@ static void LayOutService(PrintPass* pass, int serviceId)
         } else if (p->unseated) {
             tables = noTable;
         }
-        DrawParty(pass, heading, p->covers, named, phone, remark, tables);
+        DrawParty(pass, heading, p->status, p->covers, named, phone, remark, tables, i == last ? totalHeight : 0);
     }
     ReleaseServiceDay(&sd);
+    if (parties > 0) {
+        char total[kTextCapacity], numbers[3][16];
+        snprintf(numbers[0], sizeof numbers[0], "%d", covers);
+        snprintf(numbers[1], sizeof numbers[1], "%d", parties);
+        snprintf(numbers[2], sizeof numbers[2], "%d", arrived);
+        FillText(kTextPrintTotal, total, sizeof total, numbers[0], numbers[1], numbers[2]);
+        DrawText(pass, total, pass->columnLeft[1], pass->pageWidth, pass->y, kPartySize, 1, 0, kInk);
+        pass->y += lineH + 3;
+    }
     pass->y += 10;
 }
 
@@ -270,13 +317,13 @@ static void LayOutSheet(PrintPass* pass)
     pass->failed = 0;
     int footer = PlatformPrintLineHeight(kFooterSize, 0) + 6;
     pass->bodyBottom = pass->pageHeight - footer;
-    // Columns: covers, name, phone, remark (the widest), tables.
+    // Columns: tick, covers, name, phone, remark (the widest), tables.
     int w = pass->pageWidth;
     int x = 0;
-    const int widths[kColumns] = {30, (w * 23) / 100, (w * 22) / 100, 0, (w * 9) / 100};
-    int remarkWidth = w - (widths[0] + widths[1] + widths[2] + widths[4]) - 4 * 10;
+    const int widths[kColumns] = {34, 30, (w * 22) / 100, (w * 18) / 100, 0, (w * 12) / 100};
+    int remarkWidth = w - (widths[0] + widths[1] + widths[2] + widths[3] + widths[5]) - 5 * 10;
     for (int c = 0; c < kColumns; c++) {
-        int width = c == 3 ? remarkWidth : widths[c];
+        int width = c == 4 ? remarkWidth : widths[c];
         pass->columnLeft[c] = x;
         pass->columnRight[c] = x + width;
         x += width + 10;
@@ -284,11 +331,12 @@ static void LayOutSheet(PrintPass* pass)
     FormatDateCaption(pass->title, sizeof pass->title, ui.selDay, ui.selMonth, ui.selYear);
     BeginPage(pass);
     for (int id = LoadServiceCache(); id >= 0 && !pass->failed; id = NextCachedServiceId(id))
-        LayOutService(pass, id);
+        if (pass->serviceId == 0 || id == pass->serviceId)
+            LayOutService(pass, id);
     DrawPageNumber(pass);
 }
 
-int PrintDaySheet(const char* pdfPath, int* pages)
+int PrintDaySheet(int serviceId, const char* pdfPath, int* pages)
 {
     char title[kTextCapacity];
     FormatDateCaption(title, sizeof title, ui.selDay, ui.selMonth, ui.selYear);
@@ -300,6 +348,7 @@ int PrintDaySheet(const char* pdfPath, int* pages)
     PrintPass pass;
     memset(&pass, 0, sizeof pass);
     PlatformPrintPageSize(&pass.pageWidth, &pass.pageHeight);
+    pass.serviceId = serviceId;
     pass.draw = 0;
     LayOutSheet(&pass);
     int total = pass.page;
@@ -316,10 +365,47 @@ int PrintDaySheet(const char* pdfPath, int* pages)
     return 0;
 }
 
+// Which service to print, when the day has parties in more than one: the
+// whole day (0), a service's id, or -1 when the user cancelled.
+static int ChooseServiceToPrint(void)
+{
+    enum { kMostChoices = 12 };
+    static char names[kMostChoices][kTextCapacity];
+    const char* labels[kMostChoices];
+    int ids[kMostChoices];
+    int count = 1;
+    LoadText(kTextWholeDay, names[0], sizeof names[0]);
+    labels[0] = names[0];
+    ids[0] = 0;
+    LoadServiceCache();
+    for (int s = 0; s < ServiceCache.count && count < kMostChoices; s++) {
+        ServiceDay sd;
+        if (LoadServiceDay(ServiceCache.ids[s], ui.selDay, ui.selMonth, ui.selYear, &sd) < 0)
+            continue;
+        int booked = sd.count > 0;
+        ReleaseServiceDay(&sd);
+        if (!booked)
+            continue;
+        names[count][0] = 0;
+        GetServiceName(names[count], ServiceCache.ids[s]);
+        labels[count] = names[count];
+        ids[count++] = ServiceCache.ids[s];
+    }
+    if (count <= 2)
+        return 0;
+    char question[kTextCapacity];
+    LoadText(kTextPrintWhich, question, sizeof question);
+    int chosen = PlatformChoiceBox(ui.mainWindow, kTextPrintWhich, question, labels, count, ui.language == 1);
+    return chosen < 0 ? -1 : ids[chosen];
+}
+
 void PrintShownDay(void)
 {
+    int serviceId = ChooseServiceToPrint();
+    if (serviceId < 0)
+        return;
     // No wait cursor: the print dialog comes first and waits for the user.
-    int rc = PrintDaySheet(nullptr, nullptr);
+    int rc = PrintDaySheet(serviceId, nullptr, nullptr);
     if (rc < 0)
         ShowErrorBox(kTextPrintFailed);
 }

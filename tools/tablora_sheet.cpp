@@ -6,7 +6,7 @@
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --where
 //   tablora-sheet [--db FILE] --backup COPY
-//   tablora-sheet [--db FILE] --pdf FILE [YYYY-MM-DD]
+//   tablora-sheet [--db FILE] --pdf FILE [--service NAME] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --find TEXT
 //   tablora-sheet [--db FILE] --copy-to TARGET
 //   tablora-sheet [--db FILE] --evening [YYYY-MM-DD]
@@ -19,7 +19,7 @@
 // book. --evening prints the day for scripts and kitchen screens, a line per
 // party in the day list's order: service, time, covers, name, state, tables,
 // separated by tabs, with LF line ends. --pdf writes the printed sheet of the day as a PDF file, with no
-// display and no printer. --find prints the reservations that Find lists for
+// display and no printer: the whole day, or the service NAME alone. --find prints the reservations that Find lists for
 // TEXT, upcoming ones first, one a line: date, service, covers, name, phone,
 // separated by tabs. --copy-to copies the whole book, deleted records
 // included, into TARGET (a SQLite file or a PostgreSQL URI) in one
@@ -48,7 +48,7 @@
 
 static const char kUsage[] =
     "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT | "
-    "[--tables | --evening | --pdf FILE] [--month YYYY-MM] [YYYY-MM-DD]]\n";
+    "[--tables | --evening | --pdf FILE [--service NAME]] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
@@ -62,6 +62,7 @@ struct SheetRequest {
     int dateGiven;        // otherwise today
     unsigned day, dayMonth, dayYear;
     const char* pdfPath;  // --pdf: write the printed sheet there
+    const char* serviceName; // --service: that service alone (UTF-8)
     const char* findText; // --find: list the matches of this UTF-8 text
 };
 
@@ -128,6 +129,10 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->pdfPath = argv[++i];
+        } else if (strcmp(arg, "--service") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->serviceName = argv[++i];
         } else if (strcmp(arg, "--find") == 0) {
             if (i + 1 >= argc)
                 return 0;
@@ -159,7 +164,8 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
                 (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0) +
                 (request->evening ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
-        ((request->pdfPath || request->evening) && request->withTables))
+        ((request->pdfPath || request->evening) && request->withTables) ||
+        (request->serviceName && !request->pdfPath))
         return 0;
     return 1;
 }
@@ -190,10 +196,37 @@ static void SelectRequestedDay(const SheetRequest* request)
 
 static void PrintFailure(int textId, const char* path);
 
+// The id of the live service named name (UTF-8), or -1.
+static int FindServiceNamed(const char* name)
+{
+    char wanted[kTextCapacity];
+    if (PlatformUtf8ToCp1252(name, wanted, sizeof wanted) < 0)
+        return -1;
+    LoadServiceCache();
+    for (int s = 0; s < ServiceCache.count; s++) {
+        char stored[kTextCapacity] = "";
+        GetServiceName(stored, ServiceCache.ids[s]);
+        if (strcmp(stored, wanted) == 0)
+            return ServiceCache.ids[s];
+    }
+    return -1;
+}
+
 static int WriteDayPdf(const SheetRequest* request)
 {
     SelectRequestedDay(request);
-    if (PrintDaySheet(request->pdfPath, nullptr) == 0)
+    int serviceId = 0;
+    if (request->serviceName) {
+        serviceId = FindServiceNamed(request->serviceName);
+        if (serviceId < 0) {
+            char message[kTextCapacity];
+            LoadText(kTextNoSuchService, message, sizeof message);
+            WriteUtf8(stderr, message, strlen(message));
+            fprintf(stderr, ": %s\n", request->serviceName);
+            return 1;
+        }
+    }
+    if (PrintDaySheet(serviceId, request->pdfPath, nullptr) == 0)
         return 0;
     PrintFailure(kTextPrintFailed, request->pdfPath);
     return 1;

@@ -53,6 +53,10 @@ enum TextId {
     kTextTablesShort = 359,     // "%1" covers it lacks
     kTextAddUnseated = 360,     // the question before adding a party that finds no table
     kTextBadTime = 361,         // a time that does not read HH:MM
+    kTextPrintWhich = 362,      // Print's question when the day has several services
+    kTextWholeDay = 363,        // its first answer
+    kTextPrintTotal = 364,      // a printed service's covers, parties and arrived covers
+    kTextNoSuchService = 365,   // tablora-sheet --service: no service has that name, before the name
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

@@ -68,3 +68,20 @@ TEST_F(FindToolTest, PdfWritesThePrintedSheetInTheUsersLanguage)
     EXPECT_NE(run.err.find("could not be printed"), std::string::npos) << run.err;
     EXPECT_EQ(Run({"--db", path, "--pdf"}).status, 2);
 }
+
+TEST_F(FindToolTest, PdfOfOneServiceByName)
+{
+    AddReservation(1, 2, "2024-03-14", "Okafor");
+    AddReservation(3, 4, "2024-03-14", "Martin");
+    std::string pdf = dir + "/seven.pdf";
+    ToolRun run = Run({"--db", path, "--pdf", pdf, "--service", "7pm", "2024-03-14"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Martin"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Okafor"), std::string::npos) << text;
+    EXPECT_NE(text.find("Covers: 4, parties: 1, arrived: 0"), std::string::npos) << text;
+    run = Run({"--db", path, "--pdf", pdf, "--service", "8pm", "2024-03-14"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("No service has this name: 8pm"), std::string::npos) << run.err;
+    EXPECT_EQ(Run({"--db", path, "--service", "7pm", "2024-03-14"}).status, 2);
+}

@@ -48,7 +48,7 @@ TEST_F(DayPrintTest, OnePageInEnglishWithEveryColumn)
     Refresh();
     Select(14, 3, 2024);
     int pages = 0;
-    ASSERT_EQ(PrintDaySheet(Pdf("en.pdf").c_str(), &pages), 0);
+    ASSERT_EQ(PrintDaySheet(0, Pdf("en.pdf").c_str(), &pages), 0);
     EXPECT_EQ(pages, 1);
     std::string text = PdfText(Pdf("en.pdf"));
     EXPECT_NE(text.find("14 March 2024"), std::string::npos) << text;
@@ -82,7 +82,7 @@ TEST_F(DayPrintTest, AFullDayRunsOverPagesWithHeadingsRepeatedInFrench)
     Refresh();
     Select(20, 3, 2024);
     int pages = 0;
-    ASSERT_EQ(PrintDaySheet(Pdf("fr.pdf").c_str(), &pages), 0);
+    ASSERT_EQ(PrintDaySheet(0, Pdf("fr.pdf").c_str(), &pages), 0);
     EXPECT_GE(pages, 2);
     std::string text = PdfText(Pdf("fr.pdf"));
     // The title on every page, the page numbers at every foot.
@@ -130,7 +130,7 @@ TEST_F(DayPrintTest, AServiceHeadingLandsOnThePageOfItsFirstParty)
         snprintf(name, sizeof name, "Guest %02d", ++noon);
         BookWith(1, 14, 2, name, "", "");
         Refresh();
-        ASSERT_EQ(PrintDaySheet(Pdf("foot.pdf").c_str(), nullptr), 0);
+        ASSERT_EQ(PrintDaySheet(0, Pdf("foot.pdf").c_str(), nullptr), 0);
         std::string text = PdfText(Pdf("foot.pdf"));
         SCOPED_TRACE(std::to_string(noon) + " parties at noon");
         int heading = PageOf(text, "7pm-");
@@ -173,11 +173,62 @@ TEST_F(DayPrintTest, PrintButtonPrintsTheShownDayThroughTheDialog)
     EXPECT_EQ(PlatformLastBoxText(), kTextPrintFailed);
 }
 
+// A day with parties in two services: Print asks which to print (Cancel
+// prints nothing); a service printed alone ends with its covers expected,
+// no-shows and cancelled parties left out of the total.
+TEST_F(DayPrintTest, PrintChoosesTheWholeDayOrOneServiceAndTotalsItsCovers)
+{
+    OpenBook(0);
+    BookWith(1, 14, 2, "Okafor", "", "");
+    BookWith(1, 14, 4, "Lambert", "", "");
+    BookWith(1, 14, 6, "Absent", "", "");
+    BookWith(3, 14, 3, "Martin", "", "");
+    Sql("UPDATE RESERVATIONS SET status=1 WHERE name='Lambert'");
+    Sql("UPDATE RESERVATIONS SET status=2 WHERE name='Absent'");
+    Refresh();
+    Select(14, 3, 2024);
+    SetToday(14, 3, 2024);
+    SetView(3, 2024);
+    Paint(800, 500);
+    HitZone print = {};
+    for (int i = 0; i < ui.toolZones.count; i++)
+        if (ui.toolZones.zones[i].payload == kCmdPrint)
+            print = ui.toolZones.zones[i];
+    ASSERT_EQ(print.payload, kCmdPrint);
+    int x = (print.left + print.right) / 2, y = (print.top + print.bottom) / 2;
+
+    PlatformQueueChoice(-1);
+    PlatformQueuePrintAnswer(Pdf("none.pdf").c_str(), 1);
+    HandleClick(x, y);
+    EXPECT_EQ(PlatformLastBoxText(), kTextPrintWhich);
+    EXPECT_STREQ(PlatformLastBoxMessage(), "Print which service?");
+    EXPECT_FALSE(PlatformFileExists(Pdf("none.pdf").c_str()));
+    PlatformResetBoxes();
+
+    struct Case { int choice; const char* pdf; int noon; int evening; } cases[] = {
+        {0, "day.pdf", 1, 1},   // whole day
+        {1, "noon.pdf", 1, 0},  // the first service with parties
+        {2, "seven.pdf", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        PlatformQueueChoice(c.choice);
+        PlatformQueuePrintAnswer(Pdf(c.pdf).c_str(), 1);
+        HandleClick(x, y);
+        std::string text = PdfText(Pdf(c.pdf));
+        EXPECT_EQ(text.find("Okafor") != std::string::npos, c.noon) << text;
+        EXPECT_EQ(text.find("Martin") != std::string::npos, c.evening) << text;
+        EXPECT_EQ(text.find("Covers: 6, parties: 2, arrived: 4") != std::string::npos, c.noon) << text;
+        EXPECT_EQ(text.find("Covers: 3, parties: 1, arrived: 0") != std::string::npos, c.evening) << text;
+        EXPECT_NE(text.find("Arrived"), std::string::npos) << text;  // the tick column's name
+    }
+}
+
 TEST_F(DayPrintTest, AFileThatCannotBeWrittenFails)
 {
     OpenBook(0);
     Select(14, 3, 2024);
-    EXPECT_EQ(PrintDaySheet((dir + "/missing/x.pdf").c_str(), nullptr), -1);
+    EXPECT_EQ(PrintDaySheet(0, (dir + "/missing/x.pdf").c_str(), nullptr), -1);
 }
 
 }  // namespace
