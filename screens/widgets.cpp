@@ -175,12 +175,40 @@ static void DrawFieldLabel(int labelId, int left, int top, int right, int bottom
     DrawLine(f.sep, top, f.sep, bottom);
 }
 
+// A text too long for its field would be squeezed past reading (or, when
+// the fit gives up, run over the field's edge): it is drawn at a readable
+// width instead, cut where it leaves the field and ended by an ellipsis. The
+// whole text is in the field's edit box, one tap away, and in its accessible
+// value.
+static void DrawCutText(const char* text, int left, int top, int right, int bottom)
+{
+    int h = bottom - top;
+    int readable = h / 3;
+    if (FittedFontWidth(right - left, h, (unsigned)strlen(text)) >= readable)
+        return DrawFittedText(text, left, top, right, bottom, kDarkGrey, TextAlign::Left);
+    char cut[kTextCapacity];
+    size_t fits = 0, tooMany = strlen(text) + 1;
+    while (fits + 1 < tooMany) {  // the longest start that fits with its ellipsis
+        size_t n = (fits + tooMany) / 2;
+        snprintf(cut, sizeof cut, "%.*s\x85", (int)n, text);
+        if (PlatformTextWidth(cut, h, readable) <= right - left)
+            fits = n;
+        else
+            tooMany = n;
+    }
+    snprintf(cut, sizeof cut, "%.*s\x85", (int)fits, text);
+    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
+        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", cut);
+    PlatformText(ui.backDc, cut, left, top, right, bottom, kDarkGrey, (int)TextAlign::Left, h, readable);
+}
+
 void DrawTextField(int labelId, int left, int top, int right, int bottom, const char* text)
 {
     WhiteBox(left, top, right, bottom);
     DrawFieldLabel(labelId, left, top, right, bottom);
     FieldBox v = GetFieldValueBox(left, top, right, bottom, FieldKind::Text);
-    DrawFittedText(text, v.left, v.top, v.right, v.bottom, kDarkGrey, TextAlign::Left);
+    if (text && text[0])
+        DrawCutText(text, v.left, v.top, v.right, v.bottom);
 }
 
 // The field part with its label, the value text, and the "+" and "-" boxes.

@@ -155,6 +155,42 @@ TEST_F(PanelsTest, CoversOfZeroShowAsOne)
     EXPECT_GT(inkZero, 0);
 }
 
+// A remark too long to read at the fitted width is cut at the field's edge
+// with an ellipsis, at a readable width; a short one is drawn as it is.
+TEST_F(PanelsTest, ALongRemarkIsCutReadablyInsideItsField)
+{
+    ui.panel = Panel::EditReservation;
+    std::string longRemark;
+    while (longRemark.size() < 250)
+        longRemark += "nuts shellfish ";
+    const struct { std::string remark; bool cut; } cases[] = {
+        {"nut allergy", false},
+        {longRemark.substr(0, 250), true},
+    };
+    int edgeInk = -1;  // the frame's own ink, right of the field
+    for (const auto& c : cases) {
+        snprintf(ui.commentText, sizeof ui.commentText, "%s", c.remark.c_str());
+        EXPECT_EQ(PaintShows(800, 500, c.remark), !c.cut);
+        RecordDrawnTexts(1);
+        Paint(800, 500);
+        bool ellipsis = false;
+        for (int i = 0; i < CountDrawnTexts(); i++) {
+            std::string drawn = DrawnTextAt(i);
+            if (drawn.size() > 1 && drawn.back() == '\x85') {
+                ellipsis = true;
+                EXPECT_EQ(c.remark.compare(0, drawn.size() - 1, drawn, 0, drawn.size() - 1), 0) << drawn;
+                EXPECT_GT(drawn.size(), 12u) << "too few letters to read";
+            }
+        }
+        RecordDrawnTexts(0);
+        EXPECT_EQ(ellipsis, c.cut);
+        // Nothing of the remark beyond the field's right edge (785).
+        if (edgeInk < 0)
+            edgeInk = CountInk(787, 236, 800, 274);
+        EXPECT_EQ(CountInk(787, 236, 800, 274), edgeInk);
+    }
+}
+
 TEST_F(PanelsTest, PanelsLeaveTheDayListRowsAlone)
 {
     Book(1, 15, 1, 2024, 2);
