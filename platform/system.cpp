@@ -230,12 +230,34 @@ static int gLastBoxText;
 static char gLastBoxPath[1024];   // the file named by the last error box, or empty
 static char gLastBoxMessage[1024]; // the text of the last question (Windows-1252), or empty
 
-void PlatformQueueAnswer(int yes)
+// The answers queued by tests: yes/no for questions, an index for choices.
+static void QueueBoxAnswer(int answer)
 {
     if (gAnswerCount >= kAnswerQueueCapacity)
         return;
-    gAnswers[(gAnswerFirst + gAnswerCount) % kAnswerQueueCapacity] = yes ? 1 : 0;
+    gAnswers[(gAnswerFirst + gAnswerCount) % kAnswerQueueCapacity] = answer;
     gAnswerCount++;
+}
+
+// Takes the next queued answer into *answer; 0 when none is queued.
+static int TakeBoxAnswer(int* answer)
+{
+    if (gAnswerCount <= 0)
+        return 0;
+    *answer = gAnswers[gAnswerFirst];
+    gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
+    gAnswerCount--;
+    return 1;
+}
+
+void PlatformQueueAnswer(int yes)
+{
+    QueueBoxAnswer(yes ? 1 : 0);
+}
+
+void PlatformQueueChoice(int index)
+{
+    QueueBoxAnswer(index);
 }
 
 int PlatformLastBoxText(void)
@@ -359,12 +381,9 @@ int PlatformQuestionBox(void* window, int textId, const char* text, int french)
 {
     gLastBoxText = textId;
     snprintf(gLastBoxMessage, sizeof gLastBoxMessage, "%s", text ? text : "");
-    if (gAnswerCount > 0) {
-        int yes = gAnswers[gAnswerFirst];
-        gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
-        gAnswerCount--;
+    int yes = 0;
+    if (TakeBoxAnswer(&yes))
         return yes;
-    }
     if (!CanShowBox())
         return 0;
     QMessageBox box(QMessageBox::Question, BoxCaption(), QStringFromCp1252(text),
@@ -373,25 +392,14 @@ int PlatformQuestionBox(void* window, int textId, const char* text, int french)
     return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
 
-void PlatformQueueChoice(int index)
-{
-    if (gAnswerCount >= kAnswerQueueCapacity)
-        return;
-    gAnswers[(gAnswerFirst + gAnswerCount) % kAnswerQueueCapacity] = index;
-    gAnswerCount++;
-}
-
 int PlatformChoiceBox(void* window, int textId, const char* text, const char* const* labels, int count,
                       int french)
 {
     gLastBoxText = textId;
     snprintf(gLastBoxMessage, sizeof gLastBoxMessage, "%s", text ? text : "");
-    if (gAnswerCount > 0) {
-        int index = gAnswers[gAnswerFirst];
-        gAnswerFirst = (gAnswerFirst + 1) % kAnswerQueueCapacity;
-        gAnswerCount--;
+    int index = -1;
+    if (TakeBoxAnswer(&index))
         return index >= 0 && index < count ? index : -1;
-    }
     if (!CanShowBox())
         return -1;
     // One answer a line, as wide as the longest, so that a day of many

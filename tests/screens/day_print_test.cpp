@@ -27,6 +27,22 @@ protected:
     }
 
     std::string Pdf(const char* name) { return dir + "/" + name; }
+
+    // Shows 14 March 2024 and keeps where its Print button is.
+    void ShowPrintButton()
+    {
+        Refresh();
+        Select(14, 3, 2024);
+        SetToday(14, 3, 2024);
+        SetView(3, 2024);
+        Paint(800, 500);
+        for (int i = 0; i < ui.toolZones.count; i++)
+            if (ui.toolZones.zones[i].payload == kCmdPrint)
+                print = ui.toolZones.zones[i];
+        ASSERT_EQ(print.payload, kCmdPrint);
+    }
+
+    HitZone print = {};
 };
 
 // The page, from 1, on which a text first lands (0: on none): pdftotext ends
@@ -146,16 +162,7 @@ TEST_F(DayPrintTest, PrintButtonPrintsTheShownDayThroughTheDialog)
 {
     OpenBook(0);
     BookWith(2, 14, 3, "Okafor", "", "");
-    Refresh();
-    Select(14, 3, 2024);
-    SetToday(14, 3, 2024);
-    SetView(3, 2024);
-    Paint(800, 500);
-    HitZone print = {};
-    for (int i = 0; i < ui.toolZones.count; i++)
-        if (ui.toolZones.zones[i].payload == kCmdPrint)
-            print = ui.toolZones.zones[i];
-    ASSERT_EQ(print.payload, kCmdPrint);
+    ShowPrintButton();
     // Cancelled: nothing written, no box.
     PlatformQueuePrintAnswer(nullptr, 0);
     HandleClick((print.left + print.right) / 2, (print.top + print.bottom) / 2);
@@ -185,16 +192,7 @@ TEST_F(DayPrintTest, PrintChoosesTheWholeDayOrOneServiceAndTotalsItsCovers)
     BookWith(3, 14, 3, "Martin", "", "");
     Sql("UPDATE RESERVATIONS SET status=1 WHERE name='Lambert'");
     Sql("UPDATE RESERVATIONS SET status=2 WHERE name='Absent'");
-    Refresh();
-    Select(14, 3, 2024);
-    SetToday(14, 3, 2024);
-    SetView(3, 2024);
-    Paint(800, 500);
-    HitZone print = {};
-    for (int i = 0; i < ui.toolZones.count; i++)
-        if (ui.toolZones.zones[i].payload == kCmdPrint)
-            print = ui.toolZones.zones[i];
-    ASSERT_EQ(print.payload, kCmdPrint);
+    ShowPrintButton();
     int x = (print.left + print.right) / 2, y = (print.top + print.bottom) / 2;
 
     PlatformQueueChoice(-1);
