@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
+#include "screens/day_sheet.h"
 #include "screens/service_day.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
@@ -248,6 +249,7 @@ static void LayOutService(PrintPass* pass, int serviceId)
         return;
     char name[kTextCapacity] = "";
     GetServiceName(name, serviceId);
+    FlattenOutputText(name);
     char heading[kTextCapacity];
     FormatServiceDayHeading(heading, sizeof heading, name, &sd);
 
@@ -284,6 +286,9 @@ static void LayOutService(PrintPass* pass, int serviceId)
             continue;
         if (p->covers < 1)
             continue;
+        FlattenOutputText(guest);
+        FlattenOutputText(phone);
+        FlattenOutputText(remark);
         // The time leads the name, as on the day list; the tables column says
         // when a party will not sit or found no table.
         char time[16], named[kTextCapacity + 16], state[kTextCapacity];

@@ -4,7 +4,9 @@
 //
 // The text is Windows-1252 like every text inside the program; each line,
 // the last one included, ends with CR LF. Nothing is cut: names, phones and
-// comments appear whole and the text grows as needed.
+// comments appear whole and the text grows as needed, but a control
+// character stored inside one (by another program) is written as a space, so
+// that a text can never forge a line of its own.
 #include "screens/day_sheet.h"
 
 #include "platform/platform.h"
@@ -96,6 +98,7 @@ static void AppendService(SheetText* sheet, int serviceId, int withTables)
 
     char serviceName[kTextCapacity] = "";
     GetServiceName(serviceName, serviceId);
+    FlattenOutputText(serviceName);
     if (sd.seating.reservationCount == 0) {
         AppendSheet(sheet, "**%s\r\n", serviceName);
         ReleaseServiceDay(&sd);
@@ -120,6 +123,9 @@ static void AppendService(SheetText* sheet, int serviceId, int withTables)
             continue;
         if (p->covers < 1)
             continue;
+        FlattenOutputText(name);
+        FlattenOutputText(phone);
+        FlattenOutputText(comment);
         char time[16];
         FormatPartyTime(time, sizeof time, p);
         if (time[0] != 0)
@@ -139,9 +145,7 @@ static void AppendService(SheetText* sheet, int serviceId, int withTables)
     ReleaseServiceDay(&sd);
 }
 
-// A text for a field of a tab-separated line: tabs and line breaks, which
-// would forge fields or lines, become spaces.
-static void FlattenField(char* text)
+void FlattenOutputText(char* text)
 {
     for (char* p = text; *p; p++) {
         if ((unsigned char)*p < 0x20)
@@ -166,13 +170,13 @@ int BuildEveningText(char** text, int* length)
             continue;
         char service[kTextCapacity] = "";
         GetServiceName(service, serviceId);
-        FlattenField(service);
+        FlattenOutputText(service);
         for (int i = 0; i < sd.count; i++) {
             const ListedParty* p = &sd.parties[i];
             char name[kTextCapacity] = "";
             if (p->covers < 1 || GetReservationName(name, p->id) != 0)
                 continue;
-            FlattenField(name);
+            FlattenOutputText(name);
             char time[16];
             FormatPartyTime(time, sizeof time, p);
             int away = p->status == kStatusNoShow || p->status == kStatusCancelled;

@@ -15,6 +15,10 @@ int BuildDaySheet(int withTables, char** text, int* length);
 // inside a name or a service is written as a space. 0, or -1 when out of
 // memory (*text is then null).
 int BuildEveningText(char** text, int* length);
+// A text that leaves the program as one line of a line-per-record output:
+// a tab, a line break or any other control character inside it, which would
+// forge fields or lines, becomes a space. Changes text in place.
+void FlattenOutputText(char* text);
 // Builds the sheet and puts it on the clipboard, under the wait cursor. 0,
 // or -1 when it could not be built or put there.
 int CopyDaySheet(void);

@@ -247,12 +247,16 @@ static int PrintMatches(const SheetRequest* request)
         return 1;
     for (int k = 0; k < count; k++) {
         const FindEntry* e = &FindIndex.entries[FindIndex.results[k]];
-        char service[kTextCapacity] = "";
+        char service[kTextCapacity] = "", name[kTextCapacity], phone[kTextCapacity];
         GetServiceName(service, e->serviceId);
+        snprintf(name, sizeof name, "%s", FindIndex.texts + e->nameAt);
+        snprintf(phone, sizeof phone, "%s", FindIndex.texts + e->phoneAt);
+        FlattenOutputText(service);
+        FlattenOutputText(name);
+        FlattenOutputText(phone);
         char line[4 * kTextCapacity];
         snprintf(line, sizeof line, "%04d-%02d-%02d\t%s\t%d\t%s\t%s\n", e->dateKey / 10000,
-                 (e->dateKey / 100) % 100, e->dateKey % 100, service, e->covers,
-                 FindIndex.texts + e->nameAt, FindIndex.texts + e->phoneAt);
+                 (e->dateKey / 100) % 100, e->dateKey % 100, service, e->covers, name, phone);
         WriteUtf8(stdout, line, strlen(line));
     }
     FreeFindIndex();
@@ -284,6 +288,7 @@ static void PrintOccupancyMonth(unsigned firstSlot, unsigned month, unsigned yea
                 continue;
             char name[kTextCapacity] = "";
             GetServiceName(name, ServiceCache.ids[s]);
+            FlattenOutputText(name);
             char line[kTextCapacity + 64];
             int length = snprintf(line, sizeof line, "%04u-%02u-%02d\t%s\t%d\t%d\n", year, month, day,
                                   name, entry->reservationCount, entry->freePercent);

@@ -34,6 +34,16 @@ TEST_F(FindToolTest, FindPrintsMatchesUpcomingFirstThenPastOneALine)
     EXPECT_EQ(CountOf(run.out, "\n"), 2);
 }
 
+// One reservation, one line: a tab or a line break inside a stored name or
+// phone is written as a space.
+TEST_F(FindToolTest, FindPrintsOneLinePerReservationWhateverItsTexts)
+{
+    AddReservation(1, 2, "2031-05-02", "Martin\r\n2031-01-01\t12pm\t9\tFAKE", "06\t12");
+    ToolRun run = Run({"--db", path, "--find", "martin"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2031-05-02\t12pm\t2\tMartin  2031-01-01 12pm 9 FAKE\t06 12\n");
+}
+
 TEST_F(FindToolTest, FindWithoutMatchPrintsNothing)
 {
     AddReservation(1, 2, "2001-05-02", "Martin");

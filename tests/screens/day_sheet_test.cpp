@@ -182,6 +182,29 @@ TEST_F(DaySheetTest, CopyPutsTheSheetWithoutTablesOnTheClipboard)
     EXPECT_STREQ(clipboard, "14 March 2024\r\n**12pm\r\n*** 1pm- Free 92%\r\n4:Lee  \r\n**7pm\r\n**9pm\r\n");
 }
 
+// A control character stored inside a name, a phone or a remark (by another
+// program) is written as a space: no text can forge a line or a field of the
+// sheet, on the clipboard either.
+TEST_F(DaySheetTest, ControlCharactersInTextsNeverForgeLines)
+{
+    const char* forgers[] = {"\t", "\r", "\n", "\r\n", "\x01", "\x1B", "\x1F"};
+    for (const char* c : forgers) {
+        SCOPED_TRACE(std::string("byte ") + std::to_string((unsigned char)c[0]));
+        Sql("DELETE FROM RESERVATIONS");
+        FreeReservationCache();
+        AddReservation(2, 4, "2024-03-14", (std::string("Lee") + c + "2:FAKE ROW").c_str(),
+                       (std::string("06") + c + "12").c_str(), (std::string("nuts") + c + "x").c_str());
+        std::string spaces(strlen(c), ' ');
+        std::string line = "4:Lee" + spaces + "2:FAKE ROW 06" + spaces + "12 nuts" + spaces + "x\r\n";
+        std::string expected = "14 March 2024\r\n**12pm\r\n*** 1pm- Free 92%\r\n" + line + "**7pm\r\n**9pm\r\n";
+        EXPECT_EQ(Sheet(), expected);
+        CopyDaySheet();
+        char clipboard[1024] = "";
+        ASSERT_GE(PlatformGetClipboardText(clipboard, sizeof clipboard), 0);
+        EXPECT_EQ(std::string(clipboard), expected);
+    }
+}
+
 // Times order a service's parties and lead their lines; a state other than
 // booked follows the remark; a party that found no table says so where its
 // tables would be. A day that uses none of them reads as it always has.
