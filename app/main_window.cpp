@@ -106,6 +106,7 @@ void CtablorawinDlg::OnTimer(int id)
 {
     if (id == kBookWatchTimer) {
         WatchBook();
+        TellDamageFoundLater();
         StartDailyBackup();
         // While nobody is touching the window, finished days keep their tables.
         if (!ui.pointerHeld && !ui.inlineEditor.editWindow)

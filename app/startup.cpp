@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
+#include "store/book_repair.h"
 #include "store/find.h"
 #include "store/store.h"
 #include "ui/texts.h"
@@ -109,6 +110,69 @@ int StartData(void)
     return StartDataAt(nullptr);
 }
 
+int DescribeDamagedBook(const char* bookPath, char* message, int size, char* backup, int backupSize)
+{
+    char shown[kBookPathCapacity], book[kBookPathCapacity];
+    ShownBookName(bookPath, shown, (int)sizeof shown);
+    // Paths are file-system bytes (UTF-8); the texts are Windows-1252.
+    if (PlatformUtf8ToCp1252(shown, book, (int)sizeof book) < 0)
+        snprintf(book, sizeof book, "%s", shown);
+    int found = FindNewestSoundBackup(bookPath, backup, backupSize) == 0;
+    const char* slash = strrchr(backup, '/');
+    FillText(found ? kTextBookDamaged : kTextBookDamagedNoBackup, message, size, book, slash ? slash + 1 : backup,
+             nullptr);
+    return found;
+}
+
+int BookFoundDamaged(int opened)
+{
+    if (opened == kOpenDamaged || opened == kOpenNotABook)
+        return 1;
+    if (opened != 0)
+        return 0;
+    LoadReservationCache();
+    if (!Store.damaged)
+        return 0;
+    CloseStore();
+    FreeReservationCache();
+    return 1;
+}
+
+// The damaged book at gBookPath: says so and, when a sound backup is there
+// and the user agrees, puts it in the book's place. 0 when it took its
+// place (the book can be opened), -1 otherwise (the program ends).
+static int PutSoundBackupInPlace(void)
+{
+    char message[2048], backup[kBackupPathCapacity];
+    int found = DescribeDamagedBook(gBookPath, message, (int)sizeof message, backup, (int)sizeof backup);
+    if (!found) {
+        PlatformErrorBox(ui.mainWindow, kTextBookDamagedNoBackup, message);
+        return -1;
+    }
+    char question[kTextCapacity];
+    LoadText(kTextOpenBackupInstead, question, sizeof question);
+    snprintf(message + strlen(message), sizeof message - strlen(message), "\n\n%s", question);
+    if (PlatformQuestionBox(ui.mainWindow, kTextOpenBackupInstead, message, ui.language == 1) != 1)
+        return -1;
+    BackupStamp stamp;
+    StampNow(&stamp);
+    char aside[kBackupPathCapacity + 64];
+    if (RestoreBackupOver(backup, gBookPath, "damaged", &stamp, aside, (int)sizeof aside) != 0) {
+        ShowErrorBoxWithPath(kTextRestoreFailed, gBookPath);
+        return -1;
+    }
+    return 0;
+}
+
+void TellDamageFoundLater(void)
+{
+    static int told;
+    if (!Store.damaged || told)
+        return;
+    told = 1;
+    ShowErrorBoxWithPath(kTextDamagedWhileRead, gBookPath);
+}
+
 int StartDataAt(const char* path)
 {
     int place = kBookGiven;
@@ -123,6 +187,13 @@ int StartDataAt(const char* path)
     // A new book's services are named in the user's language.
     Store.seedLanguage = ui.language;
     int rc = place < 0 ? -1 : OpenStoreAt(gBookPath);
+    if (place >= 0 && BookFoundDamaged(rc)) {
+        if (PutSoundBackupInPlace() != 0)
+            return 0;
+        rc = OpenStoreAt(gBookPath);
+        if (BookFoundDamaged(rc))
+            rc = -1;
+    }
     if (rc < 0) {
         // Every failure of the store reads the same to the user, with the
         // file it tried, so that someone can look at it.

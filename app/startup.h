@@ -32,8 +32,24 @@ void SetGivenBook(const char* path);
 const char* CurrentBookPath(void);
 
 // Opens the store; on failure shows text 133 with the book's path and
-// returns 0 (the program ends). Otherwise sets today and returns 1.
+// returns 0 (the program ends). A book found damaged or emptied (its check
+// failed, its first load could not read every row, or it holds no database
+// beside its backups) is never shown nor written: the user is told, and
+// asked whether its newest sound backup should take its place (the damaged
+// file set aside under a dated name); No ends the program. Otherwise sets
+// today and returns 1.
 int StartData(void);
+// The message about a damaged book (texts 400 and 401, Windows-1252) and
+// the path of its newest sound backup into backup (empty when none). 1 when
+// one was found.
+int DescribeDamagedBook(const char* bookPath, char* message, int size, char* backup, int backupSize);
+// Whether the open book was found damaged: opening gave kOpenDamaged or
+// kOpenNotABook, or a first load could not read every row (the store is
+// then closed). 1 damaged, 0 not.
+int BookFoundDamaged(int opened);
+// A book found damaged after the start (a later load could not read it
+// whole): told once, in a box; the store refuses every write from then on.
+void TellDamageFoundLater(void);
 // The same with the store at path; null means the book LocateBook finds for
 // the given book of SetGivenBook. The per-user folder is made (0700) when missing.
 int StartDataAt(const char* path);

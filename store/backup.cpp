@@ -63,8 +63,7 @@ void StampNow(BackupStamp* stamp)
     stamp->second = local.tm_sec;
 }
 
-// 1 for a name the program gives its backups; nothing else is ever removed.
-static int IsDatedBackupName(const char* name)
+int IsDatedBackupName(const char* name)
 {
     static const char kPattern[] = "tablora-DDDD-DD-DD-DDDDDD.sql";
     if (strlen(name) != kDatedNameLength)

@@ -24,10 +24,15 @@ struct BackupStamp {
 // then renamed to copyPath (replacing a file of that name). Created readable
 // by its owner alone (0600). 0 when kept; otherwise nothing is left at either
 // name and: -1 the book cannot be read, -2 the copy cannot be written, -3 the
-// copy failed its check.
+// copy failed its check, -5 the book has the journal of a save that was cut
+// short and cannot be written to roll it back (a book that can is rolled
+// back first, as its next opening would).
 int CopyBookChecked(const char* bookPath, const char* copyPath);
 // "<the book's folder>/backups". 0, or -1 when it does not fit.
 int BackupFolderOf(const char* bookPath, char* dir, int size);
+// 1 for a name the program gives its backups (tablora-YYYY-MM-DD-HHMMSS.sql);
+// nothing else in the folder is ever removed or taken for a backup.
+int IsDatedBackupName(const char* name);
 // "<dir>/tablora-YYYY-MM-DD-HHMMSS.sql". 0, or -1 when it does not fit.
 int NameBackup(char* path, int size, const char* dir, const BackupStamp* stamp);
 // The local date and time now.

@@ -243,11 +243,6 @@ void ShiftIndexDown(int p, int count);
 // ReservationDayIndex meanwhile.
 extern ReservationCacheData KeptReservations;
 
-// Makes ReservationCache loaded, from the kept arrays or from every row. 0
-// when loaded (or already loaded), -3 when the arrays cannot be allocated.
-// On a server whose rows cannot be read now, the kept arrays are loaded as
-// they are (their writes are read again at the next load).
-int LoadReservationCache(void);
 // Makes the kept arrays the cache again as they are, when they could not be
 // read again: a desk that has lost its server goes on showing the book.
 void KeepShowingKept(void);

@@ -76,6 +76,7 @@ void CloseStore(void)
     storeWriteFailed = 0;
     ForgetStoreWrites();
     Store.engine = nullptr;
+    Store.damaged = 0;
     // Both engines let go, whichever was open: each holds nothing when its
     // book was not the open one.
     SqliteEngine.close();
@@ -153,7 +154,7 @@ int CopyTextColumn(void* arg, int columnCount, char** columnTexts, char**)
 
 int BeginStoreWrite(void)
 {
-    if (Store.engine == nullptr || storeWriteOpen)
+    if (Store.engine == nullptr || storeWriteOpen || Store.damaged)
         return -1;
     if (Store.engine->beginWrite() != 0)
         return -1;

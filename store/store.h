@@ -30,6 +30,9 @@ struct StoreState {
     // book of an earlier version gains them when it opens, unless it cannot
     // be written (a read-only file), and then shows every party booked.
     int eveningColumns;
+    // 1 once the open book was found damaged (a load could not read every
+    // row of it): nothing is written to it any more.
+    int damaged;
 };
 extern StoreState Store;
 
@@ -38,6 +41,11 @@ typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char*
 // ---------------------------------------------------------------------------
 // Database file and schema
 // ---------------------------------------------------------------------------
+
+// What an opening refuses a book file for, besides the other negative codes:
+// its structure fails the engine's check, or it is empty or not a database
+// at all while backups of it sit beside it (it is never seeded then).
+enum { kOpenDamaged = -40, kOpenNotABook = -41 };
 
 // Opens (creating and seeding when needed) tablora.sql in the program's
 // directory. 0 on success, a negative code otherwise.
@@ -261,6 +269,12 @@ extern ReservationCacheData ReservationCache;
 // Loads if unloaded; the first live id, or -1 (none, or no memory).
 int LoadServiceCache(void);
 int LoadTableCategoryCache(void);
+// Makes ReservationCache loaded, from the kept arrays or from every row. 0
+// when loaded (or already loaded), -3 when the arrays cannot be allocated.
+// On a server whose rows cannot be read now, the kept arrays are loaded as
+// they are (their writes are read again at the next load). A SQLite book
+// whose rows cannot all be read because it is damaged sets Store.damaged.
+int LoadReservationCache(void);
 // Loads the reservation cache if unloaded; the first reservation of that
 // service on that day in id order, -1 when none, -3 when out of memory.
 int FirstReservationOn(int serviceId, int day, int month, int year);

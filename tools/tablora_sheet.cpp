@@ -6,6 +6,7 @@
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --where
 //   tablora-sheet [--db FILE] --backup COPY
+//   tablora-sheet [--db FILE] --restore BACKUP
 //   tablora-sheet [--db FILE] --pdf FILE [--service NAME] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --find TEXT
 //   tablora-sheet [--db FILE] --copy-to TARGET
@@ -16,7 +17,11 @@
 // language). --where prints the book's path and touches nothing; --backup
 // writes a checked copy of the book to COPY (for a scheduled job: the copy is
 // a consistent snapshot even while the program writes) and never creates the
-// book. --evening prints the day for scripts and kitchen screens, a line per
+// book. --restore puts a sound backup in the book's place, the former book
+// kept aside under a dated name with its journals (nothing is left for the
+// next opening to replay over the backup). A damaged book, or an empty one
+// beside its backups, is refused (status 1) with the newest sound backup
+// named. --evening prints the day for scripts and kitchen screens, a line per
 // party in the day list's order: service, time, covers, name, state, tables,
 // separated by tabs, with LF line ends. --pdf writes the printed sheet of the day as a PDF file, with no
 // display and no printer: the whole day, or the service NAME alone. --find prints the reservations that Find lists for
@@ -36,6 +41,7 @@
 #include "seating/calendar.h"
 #include "seating/occupancy.h"
 #include "store/backup.h"
+#include "store/book_repair.h"
 #include "store/copy_book.h"
 #include "store/find.h"
 #include "store/store.h"
@@ -47,13 +53,14 @@
 #include <string.h>
 
 static const char kUsage[] =
-    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --copy-to TARGET | --find TEXT | "
+    "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --restore BACKUP | --copy-to TARGET | --find TEXT | "
     "[--tables | --evening | --pdf FILE [--service NAME]] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
     int where;            // print the book's path only
     const char* backupPath; // write a checked copy there, nothing else
+    const char* restorePath; // put this backup in the book's place, nothing else
     const char* copyTarget; // --copy-to: copy the whole book there, nothing else
     int withTables;
     int evening;          // --evening: the day's parties for scripts
@@ -121,6 +128,10 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
             request->backupPath = argv[++i];
+        } else if (strcmp(arg, "--restore") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->restorePath = argv[++i];
         } else if (strcmp(arg, "--copy-to") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
@@ -154,15 +165,15 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
-    // --where, --backup and --copy-to stand alone, beside --db.
-    if ((request->where || request->backupPath || request->copyTarget) &&
+    // --where, --backup, --restore and --copy-to stand alone, beside --db.
+    if ((request->where || request->backupPath || request->copyTarget || request->restorePath) &&
         (request->withTables || request->evening || request->monthGiven || request->dateGiven ||
          (request->where && request->backupPath)))
         return 0;
     // One kind of output at a time; --find takes no date, --pdf no tables.
     int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
                 (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0) +
-                (request->evening ? 1 : 0);
+                (request->evening ? 1 : 0) + (request->restorePath ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
         ((request->pdfPath || request->evening) && request->withTables) ||
         (request->serviceName && !request->pdfPath))
@@ -330,6 +341,35 @@ static void PrintFailure(int textId, const char* path)
     fputc('\n', stderr);
 }
 
+// --restore: the backup in the book's place, and what came of it.
+static int RestoreBook(const char* book, const char* backup)
+{
+    if (IsServerBook(book)) {
+        PrintFailure(kTextRestoreFailed, book);
+        return 1;
+    }
+    BackupStamp stamp;
+    StampNow(&stamp);
+    char aside[kBackupPathCapacity + 64];
+    int restored = RestoreBackupOver(backup, book, "before-restore", &stamp, aside, (int)sizeof aside);
+    if (restored == -1)
+        PrintFailure(kTextBackupNotSound, backup);
+    else if (restored != 0)
+        PrintFailure(kTextRestoreFailed, book);
+    if (restored != 0)
+        return 1;
+    char message[kTextCapacity];
+    LoadText(kTextRestored, message, sizeof message);
+    WriteUtf8(stdout, message, strlen(message));
+    printf(": %s\n", book);
+    if (aside[0]) {
+        LoadText(kTextFormerBookAside, message, sizeof message);
+        WriteUtf8(stdout, message, strlen(message));
+        printf(": %s\n", aside);
+    }
+    return 0;
+}
+
 // --copy-to: the book into the target, and what came of it.
 static int CopyWholeBook(const char* book, const char* target)
 {
@@ -395,10 +435,15 @@ int main(int argc, char** argv)
         int copied = place >= 0 && PlatformFileExists(book) ? CopyBookChecked(book, request.backupPath) : -1;
         if (copied == -1)
             PrintFailure(kTextCannotConnect, book);
+        else if (copied == -5)
+            PrintFailure(kTextHotJournalReadOnly, book);
         else if (copied != 0)
             PrintFailure(kTextCannotWriteCopy, request.backupPath);
         return copied == 0 ? 0 : 1;
     }
+
+    if (request.restorePath)
+        return place >= 0 ? RestoreBook(book, request.restorePath) : 1;
 
     if (request.copyTarget) {
         if (place >= 0)
@@ -412,6 +457,13 @@ int main(int argc, char** argv)
     // A new book's services are named in the user's language.
     Store.seedLanguage = ui.language;
     int opened = place < 0 ? -1 : OpenStoreAt(book);
+    if (place >= 0 && BookFoundDamaged(opened)) {
+        char message[2048], backup[kBackupPathCapacity];
+        DescribeDamagedBook(book, message, (int)sizeof message, backup, (int)sizeof backup);
+        WriteUtf8(stderr, message, strlen(message));
+        fputc('\n', stderr);
+        return 1;
+    }
     if (opened < 0) {
         PrintFailure(kTextCannotConnect, book);
         CloseStore();

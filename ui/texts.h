@@ -57,6 +57,15 @@ enum TextId {
     kTextWholeDay = 363,        // its first answer
     kTextPrintTotal = 364,      // a printed service's covers, parties and arrived covers
     kTextNoSuchService = 365,   // tablora-sheet --service: no service has that name, before the name
+    kTextBookDamaged = 400,     // "%1" the book, "%2" its newest sound backup
+    kTextBookDamagedNoBackup = 401, // "%1" the book, when no backup beside it is sound
+    kTextOpenBackupInstead = 402,   // the question after 400
+    kTextRestoreFailed = 403,   // the backup could not be put in place
+    kTextRestored = 404,        // tablora-sheet --restore: done, before the book
+    kTextBackupNotSound = 405,  // tablora-sheet --restore: refused, before the backup
+    kTextDamagedWhileRead = 406, // a later load found the book damaged
+    kTextFormerBookAside = 407, // tablora-sheet --restore: before the former book's new name
+    kTextHotJournalReadOnly = 408, // tablora-sheet --backup: a killed save's journal on a read-only book
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

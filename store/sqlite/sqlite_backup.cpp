@@ -85,6 +85,9 @@ static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
     // The book is not a database, or a damaged one.
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         return -1;
+    // A journal left by a killed save, on a book this process cannot write.
+    if ((rc & 0xff) == SQLITE_READONLY)
+        return -5;
     return -2;
 }
 
@@ -96,10 +99,16 @@ int SqliteCopyBookChecked(const char* bookPath, const char* copyPath)
     // A copy left half-written by a process that was killed.
     RemoveCopyFiles(partPath);
 
+    // A save killed inside its commit leaves a journal that only a
+    // connection allowed to write can roll back (at its first read): without
+    // it, a read-only one could not read the book at all.
+    char journal[kBackupPathCapacity + 16];
+    snprintf(journal, sizeof journal, "%s-journal", bookPath);
+    int flags = access(journal, F_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     sqlite3* source = nullptr;
-    if (sqlite3_open_v2(bookPath, &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(bookPath, &source, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(source);
-        return -1;
+        return flags == SQLITE_OPEN_READWRITE ? -5 : -1;
     }
     sqlite3_busy_timeout(source, kBusyWaitMs * kBusyTries);
 

@@ -10,6 +10,7 @@
 // a result code.
 #include "store/sqlite/sqlite_engine.h"
 
+#include "store/book_repair.h"
 #include "store/book_tables.h"
 #include "store/caches_internal.h"
 
@@ -161,17 +162,23 @@ static int ProbeTable(const char* probe)
     return code == kEngineMissingTable ? 1 : -1;
 }
 
-// Whether the engine finds the file's structure sound. Asked only before the
-// opening writes into a file (a table is missing), so that a damaged file is
-// refused as it is instead of being written into; a new file is checked at
-// once, being empty.
-static int FileIsSound(void)
+// The engine's check of the file's structure (every page, every index
+// entry's row): 1 sound, 0 damaged, -1 when it could not be run (the file
+// locked by another program). Run on every existing file as it opens, so
+// that a damaged book is never shown in part nor written into.
+static int CheckFile(void)
 {
     char verdict[64] = "";
     TextSink sink = {verdict, (int)sizeof verdict};
-    if (SqliteExec("PRAGMA quick_check", CopyTextColumn, &sink, nullptr) != 0)
-        return 0;
+    int code = SQLITE_OK;
+    if (SqliteExec("PRAGMA quick_check", CopyTextColumn, &sink, &code) != 0)
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? 0 : -1;
     return strcmp(verdict, "ok") == 0;
+}
+
+static int FileIsSound(void)
+{
+    return CheckFile() == 1;
 }
 
 // Probes each table and creates and seeds the missing ones: steps 5 to 7 of
@@ -265,6 +272,11 @@ static int OpenFile(const char* path)
     // never truncated.
     struct stat info;
     int createdHere = 0;
+    if (stat(path, &info) == 0 && IsHeaderlessFile(path) && HasDatedBackups(path)) {
+        // Emptied by a full disk or a sync tool, beside its backups: seeding
+        // it would hide them behind two made-up guests.
+        return kOpenNotABook;
+    }
     if (stat(path, &info) != 0) {
         // It holds guests' names and phone numbers: readable by its owner
         // alone (the engine gives its journal the same mode).
@@ -289,6 +301,15 @@ static int OpenFile(const char* path)
     sqlite3_busy_timeout(Store.db, kBusyTimeoutMs);
 
     SqliteExec("PRAGMA cache_size=10000", nullptr, nullptr, nullptr);
+    if (!createdHere && info.st_size > 0) {
+        // Something that is not a database at all (and has no backups
+        // beside it) is refused as any unreadable file is.
+        int sound = CheckFile();
+        if (sound != 1) {
+            CloseFile();
+            return sound == 0 && !IsHeaderlessFile(path) ? kOpenDamaged : -2;
+        }
+    }
 
     // The probes, creations and seeds run in one transaction, so that a
     // start-up refused part-way (a damaged table met after a missing one was
@@ -315,6 +336,7 @@ static void CloseFile(void)
     FinalizeKeptStatements();
     lastDataVersion = -1;
     Store.eveningColumns = 0;
+    Store.damaged = 0;
     if (Store.db != nullptr)
         sqlite3_close(Store.db);
     Store.db = nullptr;

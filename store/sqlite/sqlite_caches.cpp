@@ -353,6 +353,11 @@ int SqliteLoadReservations(int* complete)
     int result = 0;
     if (!(markKnown && RefreshKeptReservations(&mark) == 0) && LoadAllReservations(&rowsComplete) != 0)
         result = -3;
+    // Rows the file cannot give because it is damaged (not because it is
+    // busy): the book is never shown in part as if whole, nor written.
+    int code = Store.db ? sqlite3_errcode(Store.db) : SQLITE_OK;
+    if (!rowsComplete && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB))
+        Store.damaged = 1;
     if (result == 0) {
         ReservationDayIndex.lastPosition = -1;
         if (ReservationLoadHook != nullptr)

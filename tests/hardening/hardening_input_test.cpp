@@ -158,8 +158,14 @@ TEST_F(HostileInputTest, HostileTextsAreShownAndExportedWhole)
     PaintEverything(800, 500);
     PaintEverything(500, 800);
 
+    // Every byte but the control characters, which would forge lines and
+    // fields of the sheet and are written as spaces.
+    std::string flat = every;
+    for (char& c : flat)
+        if ((unsigned char)c < 0x20)
+            c = ' ';
     std::string sheet = DaySheet();
-    EXPECT_NE(sheet.find("4:" + every + " " + quotes + " " + every + "\r\n"), std::string::npos);
+    EXPECT_NE(sheet.find("4:" + flat + " " + quotes + " " + flat + "\r\n"), std::string::npos);
     EXPECT_NE(sheet.find("2:" + quotes + "  \r\n"), std::string::npos);
     EXPECT_NE(sheet.find("\r\n1:  \r\n"), std::string::npos);
     EXPECT_NE(sheet.find("*** " + quotes + "- Free "), std::string::npos);
