@@ -107,6 +107,9 @@ void CtablorawinDlg::OnTimer(int id)
     if (id == kBookWatchTimer) {
         WatchBook();
         StartDailyBackup();
+        // The backup thread never reaches the window: its outcome is read here.
+        if (NoteBackupOutcome())
+            PlatformRequestRepaint();
         // While nobody is touching the window, finished days keep their tables.
         if (!ui.pointerHeld && !ui.inlineEditor.editWindow)
             KeepFinishedDays();
