@@ -24,10 +24,7 @@ void LoadBackupFailureReason(int failure, char* text, int size)
     LoadText(kTextBackupMarkFailed + kind, text, size);
 }
 
-// The note's lines laid in a box: two (what failed, then why) when the box
-// is tall enough, else one; each as tall as a day list row or the box allows,
-// stood on the box's bottom. Gives the glyph width the narrowest line gets
-// when drawn as wide as the box lets it, 0 when it cannot be measured.
+// How the note's lines lie in a box.
 struct MarkLayout {
     int lines;        // 1 or 2
     int lineH;        // pixels
@@ -48,6 +45,10 @@ static int LineHeightIn(int room)
     return ((room - 1) * 8) / 9;
 }
 
+// The note's lines laid in a box: two (what failed, then why) when the box
+// is tall enough, else one; each as tall as a day list row or the box allows.
+// The glyph width is the one the longest line gets when drawn as wide as the
+// box lets it (the fitting rule's half height when nothing can be measured).
 static MarkLayout LayOutMark(const char* failed, const char* why, const char* joined, const RectLTRB* box,
                              int rowHeight)
 {

@@ -3,15 +3,15 @@
 // staff learn it before they need a backup. It goes where the calendar
 // leaves the canvas white, below the fifth week row of the lower month and
 // right of its second column (a sixth row only ever holds the first two
-// weekdays), left of the next-month arrow and of any tool the book tools put
-// there: every zone and pixel of the other painters stays as it was. Its
-// lines are as tall as the day list's rows: two (what failed, then why) when
-// the strip has room for them, else one.
+// weekdays), left of the next-month arrow; beside Find or Print when the book
+// tools put them there, or above them when that lets its letters be wider:
+// every zone and pixel of the other painters stays as it was. Its lines are
+// as tall as the day list's rows where the strip allows: two (what failed,
+// then why) when it has room for them, else one.
 #pragma once
 
 // Texts: the note's first line, then why, by BackupResult (store/backup.h)
-// from -1 down; kTextBackupMarkFailed + 6 is the note said in full to a
-// screen reader ("%1" why).
+// from -1 down; then the note said in full to a screen reader ("%1" why).
 enum {
     kTextBackupMarkFailed = 420,     // "Backup failed:"
     kTextBackupMarkUnreadable = 421, // -1 the book cannot be read
