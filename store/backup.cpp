@@ -215,7 +215,7 @@ int PruneBackups(const char* dir, const BackupStamp* now)
     DIR* folder = opendir(dir);
     if (!folder)
         return -1;
-    static KeptNewest newest;   // the backup thread's or the closing program's, never both at once
+    KeptNewest newest;
     memset(&newest, 0, sizeof newest);
     char newestOfAll[kDatedNameLength + 1] = "";
     while (struct dirent* entry = readdir(folder)) {
@@ -279,6 +279,8 @@ int TakeDatedBackup(const char* bookPath, const BackupStamp* stamp)
     char dir[kBackupPathCapacity], path[kBackupPathCapacity];
     if (BackupFolderOf(bookPath, dir, (int)sizeof dir) != 0 || NameBackup(path, (int)sizeof path, dir, stamp) != 0)
         return NoteBackupResult(kBackupFolderRefused);
+    // errno is the failing mkdir's: a full disk has no room for a folder either.
+    errno = 0;
     if (PlatformMakePrivateFolders(dir) != 0)
         return NoteBackupResult(errno == ENOSPC || errno == EDQUOT ? kBackupDiskFull : kBackupFolderRefused);
     int result = CopyBookChecked(bookPath, path);
