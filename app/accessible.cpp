@@ -7,6 +7,7 @@
 
 #include "app/find.h"
 #include "app/keys.h"
+#include "screens/backup_mark.h"
 #include "screens/book_tools.h"
 #include "screens/day_list.h"
 #include "screens/service_day.h"
@@ -307,6 +308,21 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
     int n = 0;
     gFocusedZone = FindFocusedZone();
     int book = ui.screen == Screen::Book && !FindScreenShown();
+    const RectLTRB* mark = &ui.backupMarkBox;
+    if (book && ui.backupFailure != 0 && mark->right > mark->left) {
+        // Said in full: what failed, why, and that it is tried again.
+        HitZone zone = {};
+        zone.left = mark->left;
+        zone.top = mark->top;
+        zone.right = mark->right - 1;
+        zone.bottom = mark->bottom - 1;
+        PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleAlert, &zone);
+        if (!item)
+            return n;
+        char why[kTextCapacity];
+        LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
+        FillText(kTextBackupMarkSpoken, item->name, (int)sizeof item->name, why, nullptr, nullptr);
+    }
     if (book) {
         for (int i = 0; i < ui.dayCells.count && i < ui.dayCells.capacity; i++) {
             const HitZone* zone = &ui.dayCells.zones[i];

@@ -108,6 +108,9 @@ void CtablorawinDlg::OnTimer(int id)
         WatchBook();
         TellDamageFoundLater();
         StartDailyBackup();
+        // The backup thread never reaches the window: its outcome is read here.
+        if (NoteBackupOutcome())
+            PlatformRequestRepaint();
         // While nobody is touching the window, finished days keep their tables.
         if (!ui.pointerHeld && !ui.inlineEditor.editWindow)
             KeepFinishedDays();

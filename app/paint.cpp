@@ -8,6 +8,7 @@
 #include "app/find.h"
 #include "app/keys.h"
 #include "platform/platform.h"
+#include "screens/backup_mark.h"
 #include "screens/book_tools.h"
 #include "screens/calendar_view.h"
 #include "screens/day_list.h"
@@ -60,6 +61,15 @@ static void PaintBookScreen(unsigned W, unsigned H, int landscape)
         DrawBookTools(1, (int)((2u * W) / 3u - 5u), (int)(H - 5u), left, top, right, bottom);
     else
         DrawBookTools(0, (int)(W - 5u), (int)(H / 3u - 5u), left, top, right, bottom);
+    // A failed backup is said below the calendar's last week, in letters as
+    // tall as the day list's rows (the day list's box, whatever the panel).
+    int listTop = landscape ? 5 : (int)(H / 3u + 5u);
+    int h19 = ((bottom - listTop) * 19) / 20;
+    int unit = (unsigned)h19 > (unsigned)(right - left) ? h19 / 10 : h19 / 5;
+    if (landscape)
+        DrawBackupMark((int)((2u * W) / 3u - 5u), (int)(H - 5u), 2, unit / 2);
+    else
+        DrawBackupMark((int)(W - 5u), (int)(H / 3u - 5u), 1, unit / 2);
 }
 
 // The painters of the current screen, on the back buffer when there is one;
@@ -71,6 +81,7 @@ static void ComposeCanvas(int drawPixels)
     int landscape = W >= H; // a square window is landscape
 
     ui.navZones.count = 0;
+    ui.backupMarkBox = RectLTRB{0, 0, 0, 0};
     if (ui.backDc || ui.backBitmap) {
         // A paint that never presented its buffer.
         PlatformFreeBackBuffer(ui.backDc, ui.backBitmap);

@@ -301,6 +301,19 @@ void StartDailyBackup(void)
         StartDueBackup();
 }
 
+int NoteBackupOutcome(void)
+{
+    int finished = CountFinishedBackups();
+    if (finished == ui.backupOutcomesSeen)
+        return 0;
+    ui.backupOutcomesSeen = finished;
+    int failure = LastBackupResult();
+    if (failure == ui.backupFailure)
+        return 0;
+    ui.backupFailure = failure;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Help pages
 // ---------------------------------------------------------------------------

@@ -71,6 +71,10 @@ void StartDueBackup(void);
 // backup when the book has none of that date). Cheap; the window's timer
 // calls it.
 void StartDailyBackup(void);
+// The timer's look at how the last backup went, the one of the thread or of
+// this process's close: ui.backupFailure follows the store's record. 1 when
+// the mark it shows has changed (a repaint is due), else 0. Cheap.
+int NoteBackupOutcome(void);
 
 // The address of the help site, found relative to the program: the installed
 // share/tablora/help, or the source tree's help/ for a program run from the

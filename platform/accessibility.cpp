@@ -112,6 +112,7 @@ public:
         case kAccessibleButton: return QAccessible::Button;
         case kAccessibleTextField: return QAccessible::EditableText;
         case kAccessibleSpinner: return QAccessible::SpinBox;
+        case kAccessibleAlert: return QAccessible::AlertMessage;
         default: return QAccessible::NoRole;
         }
     }

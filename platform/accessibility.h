@@ -11,6 +11,7 @@ enum PlatformAccessibleRole {
     kAccessibleButton = 3,    // a button or a hot spot
     kAccessibleTextField = 4, // a field that takes typed text
     kAccessibleSpinner = 5,   // a field stepped by "+" and "-"
+    kAccessibleAlert = 6,     // a note that something went wrong, read first
 };
 
 enum { kAccessibleTextSize = 256 };

@@ -105,6 +105,20 @@ void DrawFittedText(const char* text, int left, int top, int right, int bottom, 
     PlatformText(ui.backDc, text, left, top, right, bottom, colour, (int)align, h, width);
 }
 
+void DrawMeasuredText(const char* text, int left, int top, int right, int bottom, unsigned colour)
+{
+    if (!text || !text[0])
+        return;
+    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
+        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", text);
+    int h = bottom - top;
+    int width = h / 2;
+    // Without fonts nothing is measured (-1) and nothing is drawn.
+    while (width > 1 && PlatformTextWidth(text, h, width) > right - left)
+        width--;
+    PlatformText(ui.backDc, text, left, top, right, bottom, colour, (int)TextAlign::Left, h, width);
+}
+
 void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour)
 {
     char text[kTextCapacity];

@@ -34,6 +34,11 @@ enum {
 void PresentBackBuffer(void);
 void DrawLine(int x1, int y1, int x2, int y2);
 void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align);
+// The same, left-aligned, with letters as wide as the box lets this text have
+// them, measured on the text itself rather than on its count of characters,
+// and never wider than the fitting rule's: for a note that must stay readable
+// in a narrow place. Recorded as DrawFittedText's texts are.
+void DrawMeasuredText(const char* text, int left, int top, int right, int bottom, unsigned colour);
 void DrawResourceText(int textId, int left, int top, int right, int bottom, unsigned colour);
 void DrawLabeledButton(int textId, int bitmapId, int x, int y,
                        int* left = nullptr, int* top = nullptr, int* right = nullptr, int* bottom = nullptr);

@@ -1,15 +1,18 @@
 // Dated backups of the book: when one is due, its name, the folder that
-// keeps the newest ones, and the thread that takes one while the window
-// starts. The checked copy itself is the book's engine's (copyBook of
+// keeps them thinned out by age, the thread that takes one while the window
+// starts, and the outcome of the last one for the window to show. The checked copy itself is the book's engine's (copyBook of
 // store_engine.h: a SQLite book's in store/sqlite/sqlite_backup.cpp).
 #include "store/backup.h"
 
 #include "platform/platform.h"
 #include "store/store_engine.h"
 
+#include <atomic>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <thread>
@@ -20,12 +23,37 @@ enum {
     kDatedNameLength = 29,  // "tablora-YYYY-MM-DD-HHMMSS.sql"
 };
 
+static std::atomic<int> gFolderSyncs;
+
 int CopyBookChecked(const char* bookPath, const char* copyPath)
 {
     const StoreEngine* engine = EngineOfBook(bookPath);
     if (engine->copyBook == nullptr)
         return -1;
     return engine->copyBook(bookPath, copyPath);
+}
+
+int SyncFolderOf(const char* path)
+{
+    char dir[kBackupPathCapacity];
+    const char* slash = strrchr(path, '/');
+    int n = !slash ? snprintf(dir, sizeof dir, ".")
+                   : snprintf(dir, sizeof dir, "%.*s", slash == path ? 1 : (int)(slash - path), path);
+    if (n < 0 || n >= (int)sizeof dir)
+        return -1;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    gFolderSyncs++;
+    // A file system that cannot sync a folder (EINVAL) keeps its names its own way.
+    int result = fsync(fd) == 0 || errno == EINVAL ? 0 : -1;
+    close(fd);
+    return result;
+}
+
+int CountFolderSyncs(void)
+{
+    return gFolderSyncs;
 }
 
 // ---------------------------------------------------------------------------
@@ -114,51 +142,150 @@ static int IsDeadCopyName(const char* name, const char* newest)
     return IsDatedBackupName(stem) && strcmp(stem, newest) < 0;
 }
 
-static void RemoveDeadCopies(const char* dir, const char* newest)
+// Days since 1 March of year 0 in the proleptic Gregorian calendar: the
+// difference of two is the number of days between their dates.
+static long DayNumber(int year, int month, int day)
 {
-    DIR* folder = opendir(dir);
-    if (!folder)
-        return;
-    while (struct dirent* entry = readdir(folder)) {
-        char path[kBackupPathCapacity];
-        if (IsDeadCopyName(entry->d_name, newest) &&
-            snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) < (int)sizeof path)
-            unlink(path);
+    if (month < 3) {
+        year--;
+        month += 12;
     }
-    closedir(folder);
+    return 365L * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5 + day - 1;
 }
 
-int PruneBackups(const char* dir, int keep)
+// The date of a dated backup's name (checked by IsDatedBackupName).
+static void DateOfName(const char* name, int* year, int* month, int* day)
 {
-    int removed = 0;
-    for (;;) {
-        char oldest[kDatedNameLength + 1], newest[kDatedNameLength + 1];
-        int count = SurveyBackups(dir, oldest, newest);
-        if (count < 0)
-            return -1;
-        if (count <= keep) {
-            if (count > 0)
-                RemoveDeadCopies(dir, newest);
-            return removed;
-        }
-        char path[kBackupPathCapacity];
-        if (snprintf(path, sizeof path, "%s/%s", dir, oldest) >= (int)sizeof path || unlink(path) != 0)
-            return removed;
-        removed++;
+    *year = atoi(name + 8);
+    *month = (name[13] - '0') * 10 + (name[14] - '0');
+    *day = (name[16] - '0') * 10 + (name[17] - '0');
+}
+
+// Where a dated backup stands in the thinning out: its age in days and in
+// months on now's date.
+struct BackupAge {
+    long days;
+    int months;
+};
+
+static BackupAge AgeOfName(const char* name, const BackupStamp* now)
+{
+    int year, month, day;
+    DateOfName(name, &year, &month, &day);
+    BackupAge age;
+    age.days = DayNumber(now->year, now->month, now->day) - DayNumber(year, month, day);
+    age.months = (now->year * 12 + now->month) - (year * 12 + month);
+    return age;
+}
+
+enum {
+    // Months a backup younger than kBackupsMonthlyDays days can be from now's.
+    kMonthsSpanned = kBackupsMonthlyDays / 28 + 2,
+};
+
+// The newest backup of each day and of each month still young enough to be
+// kept, by age: what the thinning out keeps beyond the last days'.
+struct KeptNewest {
+    char ofDay[kBackupsDailyDays][kDatedNameLength + 1];
+    char ofMonth[kMonthsSpanned][kDatedNameLength + 1];
+};
+
+static void NoteNewer(char* kept, const char* name)
+{
+    if (!kept[0] || strcmp(name, kept) > 0)
+        memcpy(kept, name, kDatedNameLength + 1);
+}
+
+static int IsKept(const char* name, const BackupAge* age, const KeptNewest* newest)
+{
+    if (age->days < kBackupsAllDays)
+        return 1;   // the last days', and those of a date still to come
+    if (age->days < kBackupsDailyDays && strcmp(newest->ofDay[age->days], name) == 0)
+        return 1;
+    return age->days < kBackupsMonthlyDays && age->months < kMonthsSpanned &&
+           strcmp(newest->ofMonth[age->months], name) == 0;
+}
+
+int PruneBackups(const char* dir, const BackupStamp* now)
+{
+    // First the newest of each day and month, then the removals: the newest
+    // of a month is one whatever its day, so that what is kept for a month
+    // never changes as its days age.
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return -1;
+    KeptNewest newest;
+    memset(&newest, 0, sizeof newest);
+    char newestOfAll[kDatedNameLength + 1] = "";
+    while (struct dirent* entry = readdir(folder)) {
+        if (!IsDatedBackupName(entry->d_name))
+            continue;
+        NoteNewer(newestOfAll, entry->d_name);
+        BackupAge age = AgeOfName(entry->d_name, now);
+        if (age.days >= kBackupsAllDays && age.days < kBackupsDailyDays)
+            NoteNewer(newest.ofDay[age.days], entry->d_name);
+        if (age.months >= 0 && age.months < kMonthsSpanned)
+            NoteNewer(newest.ofMonth[age.months], entry->d_name);
     }
+    rewinddir(folder);
+    int removed = 0;
+    while (struct dirent* entry = readdir(folder)) {
+        char path[kBackupPathCapacity];
+        int dated = IsDatedBackupName(entry->d_name);
+        if (dated) {
+            BackupAge age = AgeOfName(entry->d_name, now);
+            if (IsKept(entry->d_name, &age, &newest))
+                continue;
+        } else if (!IsDeadCopyName(entry->d_name, newestOfAll)) {
+            continue;
+        }
+        if (snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) < (int)sizeof path &&
+            unlink(path) == 0)
+            removed++;
+    }
+    closedir(folder);
+    return removed;
+}
+
+static std::atomic<int> gLastResult;
+static std::atomic<int> gFinishedBackups;
+
+static int NoteBackupResult(int result)
+{
+    gLastResult = result;
+    gFinishedBackups++;
+    return result;
+}
+
+int LastBackupResult(void)
+{
+    return gLastResult;
+}
+
+int CountFinishedBackups(void)
+{
+    return gFinishedBackups;
+}
+
+void ForgetBackupResult(void)
+{
+    gLastResult = 0;
+    gFinishedBackups = 0;
 }
 
 int TakeDatedBackup(const char* bookPath, const BackupStamp* stamp)
 {
     char dir[kBackupPathCapacity], path[kBackupPathCapacity];
-    if (BackupFolderOf(bookPath, dir, (int)sizeof dir) != 0 || PlatformMakePrivateFolders(dir) != 0)
-        return -4;
-    if (NameBackup(path, (int)sizeof path, dir, stamp) != 0)
-        return -4;
+    if (BackupFolderOf(bookPath, dir, (int)sizeof dir) != 0 || NameBackup(path, (int)sizeof path, dir, stamp) != 0)
+        return NoteBackupResult(kBackupFolderRefused);
+    // errno is the failing mkdir's: a full disk has no room for a folder either.
+    errno = 0;
+    if (PlatformMakePrivateFolders(dir) != 0)
+        return NoteBackupResult(errno == ENOSPC || errno == EDQUOT ? kBackupDiskFull : kBackupFolderRefused);
     int result = CopyBookChecked(bookPath, path);
     if (result == 0)
-        PruneBackups(dir, kBackupsKept);
-    return result;
+        PruneBackups(dir, stamp);
+    return NoteBackupResult(result);
 }
 
 int BackupDueAtStart(const char* bookPath, const BackupStamp* today)
@@ -194,6 +321,7 @@ static std::thread gBackupThread;
 static char gThreadBook[kBackupPathCapacity];
 static char gThreadMessage[1024];
 static int gThreadResult;
+static std::atomic<int> gThreadDone;   // 1 once the thread's backup has finished
 
 static void RunBackupThread(void)
 {
@@ -202,15 +330,22 @@ static void RunBackupThread(void)
     gThreadResult = TakeDatedBackup(gThreadBook, &stamp);
     if (gThreadResult != 0)
         fprintf(stderr, "%s %s\n", gThreadMessage, gThreadBook);
+    gThreadDone = 1;
 }
 
 void StartBackupThread(const char* bookPath, const char* failureMessage)
 {
-    if (gBackupThread.joinable())
-        return;
+    // The start-up's thread has long finished when the next day's backup
+    // comes: it is joined here, or no second backup could ever start.
+    if (gBackupThread.joinable()) {
+        if (!gThreadDone)
+            return;
+        gBackupThread.join();
+    }
     snprintf(gThreadBook, sizeof gThreadBook, "%s", bookPath);
     snprintf(gThreadMessage, sizeof gThreadMessage, "%s", failureMessage);
     gThreadResult = 0;
+    gThreadDone = 0;
     // A thread that cannot be made leaves the backup to the next occasion;
     // nothing is thrown past this unit.
     try {

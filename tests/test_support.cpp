@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/occupancy.h"
+#include "store/backup.h"
 #include "store/find.h"
 #include "store/store.h"
 #include "ui/ui_state.h"
@@ -27,6 +28,7 @@ void ResetGlobalState(void)
     FreeReservationCache();
     FreeFindIndex();
     ForgetFinishedDays();
+    ForgetBackupResult();
     ResetUiState();
     PlatformSetTextTable(0);
     PlatformResetBoxes();      // no answer queued by one test reaches the next

@@ -435,7 +435,7 @@ int main(int argc, char** argv)
         int copied = place >= 0 && PlatformFileExists(book) ? CopyBookChecked(book, request.backupPath) : -1;
         if (copied == -1)
             PrintFailure(kTextCannotConnect, book);
-        else if (copied == -5)
+        else if (copied == kBackupHotJournal)
             PrintFailure(kTextHotJournalReadOnly, book);
         else if (copied != 0)
             PrintFailure(kTextCannotWriteCopy, request.backupPath);

@@ -174,6 +174,15 @@ struct UiState {
     // the clipboard: the timer's ticks (app/book_watch.h) it still does; 0
     // when it says Copy. Set by the Copy action, counted down by the timer.
     int copiedNoteTicks;
+
+    // The book screen's mark of a failed backup, shown until a backup is
+    // kept: the last backup's BackupResult (store/backup.h) when it failed,
+    // 0 when it was kept or none was taken. Written by the timer from the
+    // store's record of the last outcome (app/startup.h's NoteBackupOutcome);
+    // read by the book screen's painter and the accessible names.
+    int backupFailure;
+    int backupOutcomesSeen;          // the store's count of finished backups when last read
+    RectLTRB backupMarkBox;          // where the last book screen paint drew the mark; empty when it did not
 };
 
 enum { kToolZonesCapacity = 4 };

@@ -1,7 +1,9 @@
 // Checked copies of a SQLite book for the backups. The copy is taken from a
 // read-only connection of its own with the online backup API and checked on
 // its own connection before it takes its final name; a copy that fails any
-// step is removed, so the backups folder only ever holds sound copies.
+// step is removed, so the backups folder only ever holds sound copies. Why
+// a copy failed is told apart (store/backup.h's BackupResult), for the window
+// to say it.
 //
 // Nothing here touches the open book's connection: a backup may run on a
 // thread of its own while the window starts.
@@ -11,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -56,8 +59,19 @@ static void RemoveCopyFiles(const char* path)
     unlink(journal);
 }
 
-// Copies every page of source into the empty file at partPath. 0, -1 (the
-// book could not be read) or -2 (the copy could not be written).
+// Why a new file could not be made in a folder, by open's errno.
+static int RefusalOfFolder(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return kBackupDiskFull;
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return kBackupFolderRefused;
+    return kBackupCopyUnwritable;
+}
+
+// Copies every page of source into the empty file at partPath. 0, or a
+// BackupResult: -1 (the book could not be read), -2 (the copy could not be
+// written), -4 (the folder refuses a new file), -5 (the disk is full).
 static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
 {
     // Made here, before the engine opens it, so that it is never readable by
@@ -65,7 +79,7 @@ static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
     // database, and gives its journal the same mode.
     int fd = open(partPath, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return -2;
+        return RefusalOfFolder(errno);
     close(fd);
     if (sqlite3_open_v2(partPath, copy, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return -2;
@@ -85,9 +99,11 @@ static int CopyPages(sqlite3* source, const char* partPath, sqlite3** copy)
     // The book is not a database, or a damaged one.
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         return -1;
+    if (rc == SQLITE_FULL)
+        return kBackupDiskFull;
     // A journal left by a killed save, on a book this process cannot write.
     if ((rc & 0xff) == SQLITE_READONLY)
-        return -5;
+        return kBackupHotJournal;
     return -2;
 }
 
@@ -108,7 +124,7 @@ int SqliteCopyBookChecked(const char* bookPath, const char* copyPath)
     sqlite3* source = nullptr;
     if (sqlite3_open_v2(bookPath, &source, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(source);
-        return flags == SQLITE_OPEN_READWRITE ? -5 : -1;
+        return flags == SQLITE_OPEN_READWRITE ? kBackupHotJournal : kBackupBookUnreadable;
     }
     sqlite3_busy_timeout(source, kBusyWaitMs * kBusyTries);
 
@@ -121,8 +137,16 @@ int SqliteCopyBookChecked(const char* bookPath, const char* copyPath)
         result = -2;
     if (result == 0 && rename(partPath, copyPath) != 0)
         result = -2;
-    if (result != 0)
+    if (result != 0) {
         RemoveCopyFiles(partPath);
-    return result;
+        return result;
+    }
+    // The rename lives in the folder: until the folder reaches the disk, a
+    // power cut may leave the copy under its old name, or under none.
+    if (SyncFolderOf(copyPath) != 0) {
+        unlink(copyPath);
+        return -2;
+    }
+    return 0;
 }
 

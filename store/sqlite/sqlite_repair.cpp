@@ -97,25 +97,6 @@ int FindNewestSoundBackup(const char* bookPath, char* path, int size)
     return -1;
 }
 
-// A rename is only durable once its folder is synced.
-static void SyncFolderOf(const char* path)
-{
-    char dir[kBackupPathCapacity];
-    snprintf(dir, sizeof dir, "%s", path);
-    char* slash = strrchr(dir, '/');
-    if (slash == dir)
-        slash[1] = 0;
-    else if (slash)
-        *slash = 0;
-    else
-        snprintf(dir, sizeof dir, ".");
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 int SetBookAside(const char* bookPath, const char* why, const BackupStamp* s, char* aside, int size)
 {
     int n = snprintf(aside, (size_t)size, "%s.%s-%04d-%02d-%02d-%02d%02d%02d", bookPath, why, s->year, s->month,
