@@ -11,6 +11,7 @@
 // column of a SQLite book holding a text), which refuses the whole copy.
 #include "store/copy_book.h"
 
+#include "store/backup.h"
 #include "store/book_tables.h"
 #include "store/pg/pg_engine.h"
 #include "store/store.h"
@@ -79,6 +80,11 @@ struct CopyTarget {
     PGconn* server;        // or a server's database, likewise
     int createdHere;       // 1 when the copy made the file: removed again on failure
     const char* path;      // the file's path
+    // A new (or empty) target file is written under its name + ".part" and
+    // renamed to finalPath only once complete: a copy killed part-way leaves
+    // nothing that the next opening could take for a book (and seed).
+    char partPath[4096];
+    const char* finalPath; // null when the file is written in place
     const CopiedTable* table; // the table being written
     sqlite3_stmt* insert;  // the file's insert of one row of it
     char* batch[kServerBatchRows * kCopyColumnsCapacity]; // the server's waiting values (malloc'd; null for NULL)
@@ -243,16 +249,24 @@ static int OpenTarget(const char* name, CopyTarget* target)
     }
     target->path = name;
     struct stat info;
-    if (stat(name, &info) != 0) {
+    if (stat(name, &info) != 0 || info.st_size == 0) {
+        if (snprintf(target->partPath, sizeof target->partPath, "%s.part", name) >= (int)sizeof target->partPath)
+            return kCopyFailed;
+        char journal[sizeof target->partPath + 16];
+        snprintf(journal, sizeof journal, "%s-journal", target->partPath);
+        remove(target->partPath);  // a copy killed earlier
+        remove(journal);
         // Guests' names and phone numbers: readable by the owner alone, as
         // the store makes its books.
-        int fd = open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        int fd = open(target->partPath, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0)
             return kCopyFailed;
         close(fd);
         target->createdHere = 1;
+        target->finalPath = name;
+        target->path = target->partPath;
     }
-    if (sqlite3_open_v2(name, &target->file, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(target->path, &target->file, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return kCopyFailed;
     sqlite3_busy_timeout(target->file, kBusyTimeoutMs);
     if (FileRun(target->file, "BEGIN IMMEDIATE") != 0)
@@ -298,6 +312,12 @@ static int CloseTarget(CopyTarget* target, int keep)
             FileRun(target->file, "ROLLBACK");
         sqlite3_close(target->file);
         target->file = nullptr;
+        if (result == 0 && target->finalPath != nullptr) {
+            if (rename(target->path, target->finalPath) != 0)
+                result = -1;
+            else
+                SyncFolderOf(target->finalPath);
+        }
     }
     if (result != 0 && target->createdHere) {
         // Nothing of a refused copy stays behind, not even its journal.

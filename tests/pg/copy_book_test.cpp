@@ -12,6 +12,7 @@
 #include "store/store.h"
 #include "ui/ui_state.h"
 
+#include <signal.h>
 #include <string.h>
 
 #include <string>
@@ -403,6 +404,41 @@ TEST_F(CopyBookTest, ACopyBrokenAmongTheReservationsLeavesNothingOnAnyTarget)
         EXPECT_EQ(counts.tableCategories, 6);
         EXPECT_EQ(counts.reservations, 12);
     }
+}
+
+static int KillAtRow14(int rowsCopied)
+{
+    if (rowsCopied == 14)
+        raise(SIGKILL);
+    return 0;
+}
+
+// A copy killed part-way into a new file leaves nothing at the file's name
+// that an opening could take for a book (and seed); the next copy there
+// takes the whole book.
+TEST_F(CopyBookTest, ACopyKilledPartWayLeavesNoBookBehind)
+{
+    FillBook();
+    CloseStore();
+    const std::string target = dir + "/new.sql";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        copyRowHook = KillAtRow14;
+        CopyBookCounts counts;
+        CopyBook(path.c_str(), target.c_str(), &counts);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(FileExists(target));
+    EXPECT_FALSE(FileExists(target + "-journal"));
+    CopyBookCounts counts = {-1, -1, -1};
+    EXPECT_EQ(CopyBook(path.c_str(), target.c_str(), &counts), kCopyDone);
+    EXPECT_EQ(counts.reservations, 12);
+    EXPECT_FALSE(FileExists(target + ".part"));
+    EXPECT_EQ(DumpBook(target), DumpBook(path));
 }
 
 TEST_F(CopyBookTest, NoBookToCopyMakesNothingOnEitherSide)
