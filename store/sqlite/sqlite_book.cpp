@@ -127,13 +127,18 @@ static void RollbackWrite(void)
 
 static int lastDataVersion = -1; // the file's data version at the last look, -1 before it
 
-// Another connection's commit changes the file's data version.
+// Another connection's commit changes the file's data version. The look
+// never waits for a lock another program holds: it asks again at the next
+// tick instead of freezing the window (a save still waits its bounded time).
 static int ChangedElsewhere(void)
 {
     if (Store.db == nullptr)
         return -1;
     int version = -1;
-    if (SqliteExec("PRAGMA data_version", ReadIntColumn, &version, nullptr) != 0)
+    sqlite3_busy_timeout(Store.db, 0);
+    int read = SqliteExec("PRAGMA data_version", ReadIntColumn, &version, nullptr);
+    sqlite3_busy_timeout(Store.db, kBusyTimeoutMs);
+    if (read != 0)
         return -1;
     int changed = lastDataVersion >= 0 && version != lastDataVersion;
     lastDataVersion = version;
@@ -350,7 +355,11 @@ static void CloseFile(void)
 // tens of milliseconds for years of reservations).
 static int RefreshFromElsewhereInFile(void)
 {
-    return ReloadEverything();
+    // As the look: a book locked by another program is read at a later tick.
+    sqlite3_busy_timeout(Store.db, 0);
+    int result = ReloadEverything();
+    sqlite3_busy_timeout(Store.db, kBusyTimeoutMs);
+    return result;
 }
 
 const StoreEngine SqliteEngine = {

@@ -282,6 +282,34 @@ TEST_F(BookWatchTest, AChangeSeenWhileTheBookIsHeldIsTakenInByTheNextLook)
     EXPECT_TRUE(RowShown(id));
 }
 
+// Another program holds the book's write lock for a while (a long save, a
+// shell's BEGIN EXCLUSIVE): each look answers at once, with the store's own
+// waiting time left as it was, and the change is taken in once it commits.
+TEST_F(BookWatchTest, ALookNeverWaitsForAnotherProgramsLock)
+{
+    OpenWindow(kDurand);
+    dlg->KillTimer(kBookWatchTimer);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, ("BEGIN EXCLUSIVE; " + ReservationSql("Martin", 2, 1, "2024-03-14")).c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QElapsedTimer clock;
+    long long slowest = 0;
+    for (int i = 0; i < 5; i++) {
+        clock.start();
+        EXPECT_EQ(WatchBook(), -1);
+        slowest = std::max(slowest, (long long)clock.elapsed());
+    }
+    EXPECT_LT(slowest, 100) << "ms for the slowest look";
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    int id = FileInt("SELECT MAX(id) FROM RESERVATIONS");
+    EXPECT_EQ(WatchBook(), 1);
+    Paint();
+    EXPECT_TRUE(RowShown(id));
+}
+
 // Modify of a reservation that the other copy deleted while it was open here.
 TEST_F(BookWatchTest, ModifyOfAReservationDeletedElsewhereWritesNothingAndKeepsTheTyping)
 {
