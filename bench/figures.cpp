@@ -212,6 +212,37 @@ static void MeasureRoomForParty(int runs)
 }
 
 // ===========================================================================
+// The check of the book at its opening
+// ===========================================================================
+
+// One PRAGMA on a connection of its own, just opened, as at start-up.
+static void TimePragma(const char* path, const char* pragma, Runs* runs)
+{
+    sqlite3* db = nullptr;
+    Stopwatch watch = StartStopwatch();
+    sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    StopStopwatch(watch, runs);
+}
+
+static void MeasureOpeningCheck(const char* path, int runs)
+{
+    CloseStore();
+    Runs opening, quick, integrity;
+    for (int i = 0; i < runs; i++) {
+        Stopwatch watch = StartStopwatch();
+        OpenStoreAt(path);
+        CloseStore();
+        StopStopwatch(watch, &opening);
+        TimePragma(path, "PRAGMA quick_check", &quick);
+        TimePragma(path, "PRAGMA integrity_check", &integrity);
+    }
+    AddFigure("opening the book, its check included", opening, "quick_check alone", quick, "", 1);
+    AddFigure("integrity_check alone", integrity, "quick_check alone", quick, "", 1);
+}
+
+// ===========================================================================
 // Memory of the caches
 // ===========================================================================
 
@@ -403,6 +434,13 @@ int main(int argc, char** argv)
     ResetUiState();
     ui.language = 0;
     RandomStoreShape shape = BenchmarkStoreShape();
+    // A fourth argument makes the book that many times larger (10: a
+    // million reservations).
+    int scale = argc > 3 ? atoi(argv[3]) : 1;
+    if (scale > 1) {
+        shape.liveReservations *= scale;
+        shape.deletedReservations *= scale;
+    }
     if (OpenStoreAt(path) != 0 || FillRandomStore(&shape) != 0) {
         printf("cannot make the store\n");
         return 1;
@@ -426,6 +464,8 @@ int main(int argc, char** argv)
         MeasureRoomForParty(runs);
     if (!*only || strcmp(only, "memory") == 0)
         MeasureMemory(path);
+    if (!*only || strcmp(only, "check") == 0)
+        MeasureOpeningCheck(path, runs);
     ShutDown();
     if (!*only || strcmp(only, "paint") == 0 || strcmp(only, "clicks") == 0) {
         // The window starts the data itself, as the program does.
