@@ -21,6 +21,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +70,27 @@ static QPointer<QLineEdit> gEditBox;
 static int gPointerX, gPointerY;
 // Between PlatformCapturePointer and PlatformReleasePointer: moves reach the dialog.
 static int gCaptured;
+
+// Taps and keys that waited in the queue while the window was busy (a save
+// waiting for another program's lock) were aimed at the screen as it was
+// when they were made: they are dropped rather than acted on a screen that
+// changed under them. A press or key whose handling took longer than
+// kBusyInputMs sets the barrier at the end of that time, in the events' own
+// clock; events stamped before it are stale. Events without a stamp (made
+// by a program rather than a user) are never dropped.
+enum { kBusyInputMs = 250 };
+static unsigned long long gInputBarrier;
+
+static int IsStaleInput(const QInputEvent* e)
+{
+    return e->timestamp() != 0 && e->timestamp() < gInputBarrier;
+}
+
+static void NoteInputHandled(const QInputEvent* e, const QElapsedTimer& handling)
+{
+    if (e->timestamp() != 0 && handling.elapsed() > kBusyInputMs)
+        gInputBarrier = e->timestamp() + (unsigned long long)handling.elapsed();
+}
 
 // ===========================================================================
 // [SECTION] The edit box
@@ -189,6 +211,10 @@ protected:
     {
         if (e->button() != Qt::LeftButton)
             return;
+        // Its release goes with it.
+        pressDropped_ = IsStaleInput(e);
+        if (pressDropped_)
+            return;
         Remember(e);
         pressX_ = gPointerX;
         pressY_ = gPointerY;
@@ -197,12 +223,15 @@ protected:
         // tap. The mouse gets no such allowance.
         touchPress_ = e->source() != Qt::MouseEventNotSynthesized;
         touchLeftSpot_ = 0;
+        QElapsedTimer handling;
+        handling.start();
         DialogAccess::Down(dialog_);
+        NoteInputHandled(e, handling);
     }
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!gCaptured)
+        if (!gCaptured || pressDropped_)
             return;
         if (touchPress_ && !touchLeftSpot_) {
             QPoint p = e->position().toPoint();
@@ -219,8 +248,15 @@ protected:
     {
         if (e->button() != Qt::LeftButton)
             return;
+        if (pressDropped_ || IsStaleInput(e)) {
+            pressDropped_ = 0;
+            return;
+        }
         Remember(e);
+        QElapsedTimer handling;
+        handling.start();
         DialogAccess::Up(dialog_);
+        NoteInputHandled(e, handling);
     }
 
 private:
@@ -235,6 +271,7 @@ private:
     int pressX_ = 0, pressY_ = 0;
     int touchPress_ = 0;    // the press came from a finger
     int touchLeftSpot_ = 0; // that finger has moved beyond the drag distance
+    int pressDropped_ = 0;  // the last press was stale: so is its drag and release
 };
 
 // ===========================================================================
@@ -317,6 +354,8 @@ protected:
     // through included; Tab is one of them, not a move of Qt's focus.
     void keyPressEvent(QKeyEvent* e) override
     {
+        if (IsStaleInput(e))
+            return;
         int modifiers = 0;
         int key = PlatformKeyFromQt(e->key(), (unsigned)e->modifiers(), &modifiers);
         if (key != kKeyNone && gEditBox && gEditBox->hasFocus()) {
@@ -329,7 +368,11 @@ protected:
             }, Qt::QueuedConnection);
             return;
         }
-        if (key != kKeyNone && DialogAccess::Key(dialog_, key, modifiers))
+        QElapsedTimer handling;
+        handling.start();
+        int used = key != kKeyNone && DialogAccess::Key(dialog_, key, modifiers);
+        NoteInputHandled(e, handling);
+        if (used)
             return;
         QWidget::keyPressEvent(e);
     }

@@ -310,6 +310,45 @@ TEST_F(BookWatchTest, ALookNeverWaitsForAnotherProgramsLock)
     EXPECT_TRUE(RowShown(id));
 }
 
+// A save that waits for another program's lock keeps the window busy; the
+// taps made meanwhile (stamped before its end) were aimed at the screen as
+// it was and are dropped, not acted on whatever screen follows. A tap made
+// after it acts as usual.
+TEST_F(BookWatchTest, TapsMadeWhileASaveWaitedAreDroppedNotAppliedElsewhere)
+{
+    OpenWindow(kDurand);
+    dlg->KillTimer(kBookWatchTimer);
+    ClickZone(ui.rowZones, -1);
+    ClickZone(ui.fieldZones, kFieldName);
+    Type("Okafor");
+    ASSERT_EQ(ui.panel, Panel::NewReservation);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    inputStamp = 100000;
+    QElapsedTimer clock;
+    clock.start();
+    ClickZone(ui.buttonZones, kCmdAdd);  // waits, then is refused
+    long long waited = clock.elapsed();
+    EXPECT_EQ(PlatformLastBoxText(), kTextSaveRefused);
+    ASSERT_EQ(ui.panel, Panel::NewReservation);
+    ASSERT_GT(waited, 250);
+    EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+
+    // A tap on Cancel made while Add waited: dropped, the typing kept.
+    inputStamp = 100000 + (unsigned long)waited / 2;
+    ClickZone(ui.buttonZones, kCmdCancel);
+    EXPECT_EQ(ui.panel, Panel::NewReservation);
+    EXPECT_STREQ(ui.nameText, "Okafor");
+    // Add again after it: stored.
+    inputStamp = 100000 + (unsigned long)waited + 1000;
+    ClickZone(ui.buttonZones, kCmdAdd);
+    EXPECT_EQ(ui.panel, Panel::DayList);
+    EXPECT_EQ(FileInt("SELECT COUNT(*) FROM RESERVATIONS WHERE name='Okafor' AND deleted=0"), 1);
+}
+
 // Modify of a reservation that the other copy deleted while it was open here.
 TEST_F(BookWatchTest, ModifyOfAReservationDeletedElsewhereWritesNothingAndKeepsTheTyping)
 {

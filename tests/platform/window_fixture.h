@@ -83,8 +83,13 @@ protected:
         QPointF global = Canvas()->mapToGlobal(local);
         Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, local, local, global, button, buttons, Qt::NoModifier, source);
+        e.setTimestamp(inputStamp);
         QApplication::sendEvent(Canvas(), &e);
     }
+
+    // The time stamp of the pointer events sent, in the windowing system's
+    // milliseconds; 0 (none) unless a test sets it.
+    unsigned long inputStamp = 0;
 
     void Press(int x, int y, Qt::MouseEventSource source = Qt::MouseEventNotSynthesized)
     {
