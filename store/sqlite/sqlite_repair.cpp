@@ -97,6 +97,19 @@ int FindNewestSoundBackup(const char* bookPath, char* path, int size)
     return -1;
 }
 
+// Renames the journal files of the book `from` (those there are) to go
+// with the name `to`.
+static void MoveJournals(const char* from, const char* to)
+{
+    for (const char* suffix : kFileJournals) {
+        char oldName[kBackupPathCapacity + 64], newName[kBackupPathCapacity + 64];
+        snprintf(oldName, sizeof oldName, "%s%s", from, suffix);
+        snprintf(newName, sizeof newName, "%s%s", to, suffix);
+        if (access(oldName, F_OK) == 0)
+            rename(oldName, newName);
+    }
+}
+
 int SetBookAside(const char* bookPath, const char* why, const BackupStamp* s, char* aside, int size)
 {
     int n = snprintf(aside, (size_t)size, "%s.%s-%04d-%02d-%02d-%02d%02d%02d", bookPath, why, s->year, s->month,
@@ -105,13 +118,7 @@ int SetBookAside(const char* bookPath, const char* why, const BackupStamp* s, ch
         return -1;
     // Its journals go with it, so that none is replayed over what takes
     // its place.
-    for (const char* suffix : kFileJournals) {
-        char from[kBackupPathCapacity + 16], to[kBackupPathCapacity + 48];
-        snprintf(from, sizeof from, "%s%s", bookPath, suffix);
-        snprintf(to, sizeof to, "%s%s", aside, suffix);
-        if (access(from, F_OK) == 0)
-            rename(from, to);
-    }
+    MoveJournals(bookPath, aside);
     SyncFolderOf(bookPath);
     return 0;
 }
@@ -119,13 +126,7 @@ int SetBookAside(const char* bookPath, const char* why, const BackupStamp* s, ch
 // Puts a book set aside back in its place, journals included.
 static void PutBookBack(const char* aside, const char* bookPath)
 {
-    for (const char* suffix : kFileJournals) {
-        char from[kBackupPathCapacity + 48], to[kBackupPathCapacity + 16];
-        snprintf(from, sizeof from, "%s%s", aside, suffix);
-        snprintf(to, sizeof to, "%s%s", bookPath, suffix);
-        if (access(from, F_OK) == 0)
-            rename(from, to);
-    }
+    MoveJournals(aside, bookPath);
     rename(aside, bookPath);
     SyncFolderOf(bookPath);
 }

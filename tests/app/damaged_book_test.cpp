@@ -57,6 +57,24 @@ protected:
         return lines;
     }
 
+    // A process that dies inside a save of every reservation, after some of
+    // its pages reached the file: its journal stays beside the book.
+    void KillASaveInItsCommit()
+    {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            // A small cache spills changed pages into the file before the commit.
+            sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE RESERVATIONS SET comment=hex(randomblob(60))",
+                         nullptr, nullptr, nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+
     std::string backups, good;
 };
 
@@ -170,18 +188,7 @@ TEST_F(DamagedBookTest, WithoutBackupsAnEmptyFileIsSeededAndGarbageRefused)
 // --backup of such a book rolls the journal back first.
 TEST_F(DamagedBookTest, RestoreAfterASaveKilledInItsCommitLeavesASoundBook)
 {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        // A small cache spills changed pages into the file before the commit.
-        sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE RESERVATIONS SET comment=hex(randomblob(60))",
-                     nullptr, nullptr, nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    KillASaveInItsCommit();
     ASSERT_TRUE(FileExists(path + "-journal"));
 
     ToolRun run = Run({"--db", path, "--backup", dir + "/copy.sql"});
@@ -189,16 +196,7 @@ TEST_F(DamagedBookTest, RestoreAfterASaveKilledInItsCommitLeavesASoundBook)
     EXPECT_TRUE(IsSoundBookFile((dir + "/copy.sql").c_str()));
 
     // Again, then the restore.
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE RESERVATIONS SET comment=hex(randomblob(60))",
-                     nullptr, nullptr, nullptr);
-        _exit(0);
-    }
-    waitpid(child, &status, 0);
+    KillASaveInItsCommit();
     ASSERT_TRUE(FileExists(path + "-journal"));
     run = Run({"--db", path, "--restore", backups + "/" + kGoodBackup});
     EXPECT_EQ(run.status, 0) << run.err;
