@@ -166,8 +166,12 @@ static int PutSoundBackupInPlace(void)
 
 void TellDamageFoundLater(void)
 {
-    static int told;
-    if (!Store.damaged || told)
+    static int told;  // for the book open now
+    if (!Store.damaged) {
+        told = 0;
+        return;
+    }
+    if (told)
         return;
     told = 1;
     ShowErrorBoxWithPath(kTextDamagedWhileRead, gBookPath);
