@@ -280,15 +280,9 @@ static void LayOutService(PrintPass* pass, int serviceId)
     LoadText(kTextNoTable, noTable, sizeof noTable);
     for (int i = 0; i < sd.count; i++) {
         const ListedParty* p = &sd.parties[i];
-        char guest[kTextCapacity] = "", phone[kTextCapacity] = "", remark[kTextCapacity] = "";
-        if (GetReservationName(guest, p->id) != 0 || GetReservationPhone(phone, p->id) != 0 ||
-            GetReservationComment(remark, p->id) != 0)
+        char guest[kTextCapacity], phone[kTextCapacity], remark[kTextCapacity];
+        if (p->covers < 1 || ReadPartyTexts(p->id, guest, phone, remark) != 0)
             continue;
-        if (p->covers < 1)
-            continue;
-        FlattenOutputText(guest);
-        FlattenOutputText(phone);
-        FlattenOutputText(remark);
         // The time leads the name, as on the day list; the tables column says
         // when a party will not sit or found no table.
         char time[16], named[kTextCapacity + 16], state[kTextCapacity];
@@ -384,12 +378,7 @@ static int ChooseServiceToPrint(void)
     ids[0] = 0;
     LoadServiceCache();
     for (int s = 0; s < ServiceCache.count && count < kMostChoices; s++) {
-        ServiceDay sd;
-        if (LoadServiceDay(ServiceCache.ids[s], ui.selDay, ui.selMonth, ui.selYear, &sd) < 0)
-            continue;
-        int booked = sd.count > 0;
-        ReleaseServiceDay(&sd);
-        if (!booked)
+        if (FirstReservationOn(ServiceCache.ids[s], (int)ui.selDay, (int)ui.selMonth, (int)ui.selYear) < 0)
             continue;
         names[count][0] = 0;
         GetServiceName(names[count], ServiceCache.ids[s]);

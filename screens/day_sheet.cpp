@@ -117,15 +117,9 @@ static void AppendService(SheetText* sheet, int serviceId, int withTables)
     LoadText(kTextNoTable, noTable, sizeof noTable);
     for (int i = 0; i < sd.count; i++) {
         const ListedParty* p = &sd.parties[i];
-        char name[kTextCapacity] = "", phone[kTextCapacity] = "", comment[kTextCapacity] = "";
-        if (GetReservationName(name, p->id) != 0 || GetReservationPhone(phone, p->id) != 0 ||
-            GetReservationComment(comment, p->id) != 0)
+        char name[kTextCapacity], phone[kTextCapacity], comment[kTextCapacity];
+        if (p->covers < 1 || ReadPartyTexts(p->id, name, phone, comment) != 0)
             continue;
-        if (p->covers < 1)
-            continue;
-        FlattenOutputText(name);
-        FlattenOutputText(phone);
-        FlattenOutputText(comment);
         char time[16];
         FormatPartyTime(time, sizeof time, p);
         if (time[0] != 0)
@@ -143,6 +137,18 @@ static void AppendService(SheetText* sheet, int serviceId, int withTables)
         AppendSheet(sheet, "\r\n");
     }
     ReleaseServiceDay(&sd);
+}
+
+int ReadPartyTexts(int id, char* name, char* phone, char* remark)
+{
+    name[0] = phone[0] = remark[0] = 0;
+    if (GetReservationName(name, id) != 0 || GetReservationPhone(phone, id) != 0 ||
+        GetReservationComment(remark, id) != 0)
+        return -1;
+    FlattenOutputText(name);
+    FlattenOutputText(phone);
+    FlattenOutputText(remark);
+    return 0;
 }
 
 void FlattenOutputText(char* text)

@@ -19,6 +19,10 @@ int BuildEveningText(char** text, int* length);
 // a tab, a line break or any other control character inside it, which would
 // forge fields or lines, becomes a space. Changes text in place.
 void FlattenOutputText(char* text);
+// A party's name, phone and remark as they leave the program (flattened as
+// above), into buffers of kTextCapacity bytes. 0, or -1 when one cannot be
+// read (the party is then left out).
+int ReadPartyTexts(int id, char* name, char* phone, char* remark);
 // Builds the sheet and puts it on the clipboard, under the wait cursor. 0,
 // or -1 when it could not be built or put there.
 int CopyDaySheet(void);

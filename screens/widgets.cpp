@@ -93,12 +93,17 @@ const char* DrawnTextAt(int i)
     return drawnTexts[i];
 }
 
+static void RecordDrawnText(const char* text)
+{
+    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
+        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", text);
+}
+
 void DrawFittedText(const char* text, int left, int top, int right, int bottom, unsigned colour, TextAlign align)
 {
     if (!text || !text[0])
         return;
-    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
-        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", text);
+    RecordDrawnText(text);
     int w = right - left;
     int h = bottom - top;
     int width = FittedFontWidth(w, h, (unsigned)strlen(text));
@@ -109,8 +114,7 @@ void DrawMeasuredText(const char* text, int left, int top, int right, int bottom
 {
     if (!text || !text[0])
         return;
-    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
-        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", text);
+    RecordDrawnText(text);
     int h = bottom - top;
     int width = h / 2;
     // Without fonts nothing is measured (-1) and nothing is drawn.
@@ -211,8 +215,7 @@ static void DrawCutText(const char* text, int left, int top, int right, int bott
             tooMany = n;
     }
     snprintf(cut, sizeof cut, "%.*s\x85", (int)fits, text);
-    if (recordingDrawnTexts && drawnTextCount < kDrawnTextsCapacity)
-        snprintf(drawnTexts[drawnTextCount++], kTextCapacity, "%s", cut);
+    RecordDrawnText(cut);
     PlatformText(ui.backDc, cut, left, top, right, bottom, kDarkGrey, (int)TextAlign::Left, h, readable);
 }
 
