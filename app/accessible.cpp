@@ -142,8 +142,7 @@ static void DescribeDayListRows(char (*names)[kAccessibleTextSize])
             if (row < 0)
                 continue;
             char guest[kTextCapacity];
-            guest[0] = 0;
-            GetReservationName(guest, p->id);
+            ReadGuestName(guest, p->id);
             // "19:15, 2 covers, Okafor, Arrived, tables 2": the time and a
             // state other than booked as the row shows them.
             char time[16], lead[24] = "", state[kTextCapacity + 4] = "", tables[2 * kTextCapacity + 4] = "";
@@ -303,7 +302,7 @@ static int NavigationLabel(int id)
     }
 }
 
-int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
+static int DescribeItems(PlatformAccessibleItem* items, int capacity)
 {
     int n = 0;
     gFocusedZone = FindFocusedZone();
@@ -367,6 +366,15 @@ int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
             LoadText(NavigationLabel(zone->payload), item->name, sizeof item->name);
         }
     }
+    return n;
+}
+
+// Asked by a screen reader at any time: it never waits for the book either.
+int DescribePaintedItems(PlatformAccessibleItem* items, int capacity)
+{
+    SetQuietReads(1);
+    int n = DescribeItems(items, capacity);
+    SetQuietReads(0);
     return n;
 }
 

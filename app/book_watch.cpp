@@ -81,6 +81,10 @@ int WatchBook(void)
             result = -1;
         }
     }
+    // A paint that could not read all it shows (another program's lock) is
+    // made again until it could.
+    if (TakeReadsPutOff() > 0)
+        PlatformRequestRepaint();
     gLooking = 0;
     return result;
 }

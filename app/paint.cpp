@@ -134,14 +134,20 @@ static void ComposeCanvas(int drawPixels)
     }
 }
 
+// A paint never waits for the book: what it cannot read now, it is drawn
+// again for at the next look (WatchBook).
 void PaintCanvas(void)
 {
+    SetQuietReads(1);
     ComposeCanvas(1);
+    SetQuietReads(0);
 }
 
 void RecordCanvasZones(unsigned width, unsigned height)
 {
     ui.canvasWidth = width;
     ui.canvasHeight = height;
+    SetQuietReads(1);
     ComposeCanvas(0);
+    SetQuietReads(0);
 }

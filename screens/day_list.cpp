@@ -31,6 +31,15 @@ static int NextCachedServiceId(int id)
     return -1;
 }
 
+int ReadGuestName(char* guest, int id)
+{
+    guest[0] = 0;
+    int rc = GetReservationName(guest, id);
+    if (rc == kStoreBusy)
+        snprintf(guest, kTextCapacity, "\x85");
+    return rc == kStoreBusy ? 0 : rc;
+}
+
 void FormatServiceHeading(char* buf, int size, const char* name, int hasReservations,
                           int seatingResult, int totalSeats, int freeSeats, int unseatedCovers)
 {
@@ -138,8 +147,7 @@ void DrawDayList(int left, int top, int right, int bottom)
         for (int i = 0; i < sd.count; i++) {
             const ListedParty* p = &sd.parties[i];
             char guest[kTextCapacity];
-            guest[0] = 0;
-            if (GetReservationName(guest, p->id) < 0)
+            if (ReadGuestName(guest, p->id) < 0)
                 continue;
             if (p->covers < 1)
                 continue;

@@ -4,6 +4,11 @@
 
 void DrawDayList(int left, int top, int right, int bottom);
 
+// A listed party's name as the list shows it: an ellipsis while another
+// program's lock keeps it from being read (the row is drawn again at the
+// next look). 0, or -1 when no live reservation has the id.
+int ReadGuestName(char* guest, int id);
+
 // The heading text of one service in the current language: the bare name when
 // the service has no reservation that day, otherwise the name followed by its
 // free percentage, or by the Full text when nobody could be seated, no seat is

@@ -9,6 +9,7 @@
 #include "store/store_engine.h"
 
 #include <stdio.h>
+#include <string.h>
 
 void (*storeWriteHook)(void);
 
@@ -26,14 +27,108 @@ static int NextId(int table, int id)
     return Store.engine != nullptr ? Store.engine->nextId(table, id) : -1;
 }
 
+// ---------------------------------------------------------------------------
+// What the paint reads
+// ---------------------------------------------------------------------------
+
+// The paint reads the name, phone and remark of every row it shows, and the
+// names of the services and categories, at every frame. Those reads are
+// answered from the values read before where there are some: another
+// program's write lock on the file (or a server far away) then never holds a
+// paint, and a frame costs no statement. Every read outside the paint goes to
+// the book and leaves its answer here. Whatever was read goes at every write
+// of this program and whenever others' changes are taken in.
+enum { kReadSlots = 4096 }; // a direct-mapped table: a clash only costs a read
+
+struct ReadSlot {
+    int used;
+    int table, column, id;
+    int number;               // a number's value
+    char text[kTextCapacity]; // a text's value
+};
+
+static ReadSlot readSlots[kReadSlots];
+static int quietReads;    // how many quiet stretches are open (a paint, a screen reader's question)
+static int readsPutOff;   // reads that would have waited, since the last TakeReadsPutOff
+
+static ReadSlot* ReadSlotOf(int table, int column, int id)
+{
+    unsigned key = (unsigned)id * 31u + (unsigned)table * 7u + (unsigned)column;
+    return &readSlots[key % kReadSlots];
+}
+
+static int SlotHolds(const ReadSlot* slot, int table, int column, int id)
+{
+    return slot->used && slot->table == table && slot->column == column && slot->id == id;
+}
+
+static void KeepRead(ReadSlot* slot, int table, int column, int id)
+{
+    slot->used = 1;
+    slot->table = table;
+    slot->column = column;
+    slot->id = id;
+}
+
+void ForgetReadValues(void)
+{
+    for (int i = 0; i < kReadSlots; i++)
+        readSlots[i].used = 0;
+}
+
+void SetQuietReads(int quiet)
+{
+    if (!quiet && quietReads == 0)
+        return;
+    quietReads += quiet ? 1 : -1;
+    if (quietReads == (quiet ? 1 : 0) && Store.engine != nullptr && Store.engine->waitForLocks != nullptr)
+        Store.engine->waitForLocks(!quiet);
+}
+
+int TakeReadsPutOff(void)
+{
+    int count = readsPutOff;
+    readsPutOff = 0;
+    return count;
+}
+
 static int ReadNumber(int table, int column, int id)
 {
-    return Store.engine != nullptr ? Store.engine->readNumber(table, column, id) : -1;
+    ReadSlot* slot = ReadSlotOf(table, column, id);
+    if (quietReads && SlotHolds(slot, table, column, id))
+        return slot->number;
+    int value = Store.engine != nullptr ? Store.engine->readNumber(table, column, id) : -1;
+    if (value == kStoreBusy)
+        readsPutOff++;
+    if (value >= 0) {
+        KeepRead(slot, table, column, id);
+        slot->number = value;
+    }
+    return value;
 }
 
 static int ReadText(int table, int column, char* buf, int size, int id)
 {
-    return Store.engine != nullptr ? Store.engine->readText(table, column, buf, size, id) : -1;
+    ReadSlot* slot = ReadSlotOf(table, column, id);
+    if (quietReads && SlotHolds(slot, table, column, id)) {
+        snprintf(buf, (size_t)size, "%s", slot->text);
+        return 0;
+    }
+    if (Store.engine == nullptr)
+        return -1;
+    // The engine leaves the buffer as it was when no live row has the id: a
+    // buffer without any NUL left in it tells that case from an empty text.
+    char text[kTextCapacity];
+    memset(text, 1, sizeof text);
+    int rc = Store.engine->readText(table, column, text, size < kTextCapacity ? size : kTextCapacity, id);
+    if (rc == kStoreBusy)
+        readsPutOff++;
+    if (rc != 0 || memchr(text, 0, sizeof text) == nullptr)
+        return rc;
+    KeepRead(slot, table, column, id);
+    snprintf(slot->text, sizeof slot->text, "%s", text);
+    snprintf(buf, (size_t)size, "%s", text);
+    return 0;
 }
 
 static int IsLive(int table, int id)
@@ -45,6 +140,7 @@ static int IsLive(int table, int id)
 // transaction what was written and whether it failed. Gives rc (0 or -1).
 static int FinishWrite(int rc, int table, int id)
 {
+    ForgetReadValues();
     NoteWriteDone(table == kReservationsTable, id);
     if (Store.engine != nullptr && Store.engine->noteWrite != nullptr)
         Store.engine->noteWrite(table, id, rc);

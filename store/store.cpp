@@ -75,6 +75,7 @@ void CloseStore(void)
     storeWriteOpen = 0;
     storeWriteFailed = 0;
     ForgetStoreWrites();
+    ForgetReadValues();
     Store.engine = nullptr;
     Store.damaged = 0;
     // Both engines let go, whichever was open: each holds nothing when its
@@ -216,7 +217,11 @@ int RefreshFromElsewhere(void)
 {
     if (Store.engine == nullptr)
         return -1;
-    return Store.engine->refreshFromElsewhere();
+    // Until the refresh is whole, the paint keeps drawing what it read.
+    if (Store.engine->refreshFromElsewhere() != 0)
+        return -1;
+    ForgetReadValues();
+    return 0;
 }
 
 long long CountStoreWrites(void)

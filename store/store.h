@@ -153,6 +153,16 @@ long long CountStoreWrites(void);
 // Creations insert a placeholder row named "(NEW)" with every number 0 and
 // give the id of that very row, or -1.
 
+// During a paint (SetQuietReads(1) ... SetQuietReads(0), which nest) reads
+// answer from what was read before where they can, and never wait for
+// another program's lock: a read that would have waited gives kStoreBusy and
+// is counted, so that the caller paints again a moment later. Every write
+// and every refresh from others' changes forgets what was read.
+enum { kStoreBusy = -2 };
+void SetQuietReads(int quiet);
+int TakeReadsPutOff(void); // how many since the last call
+void ForgetReadValues(void);
+
 int FirstReservationId(void);
 int NextReservationId(int id);
 int GetReservationService(int id);

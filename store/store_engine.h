@@ -59,6 +59,11 @@ struct StoreEngine {
     int (*open)(const char* book);
     void (*close)(void);
 
+    // Whether reads wait for a lock another program holds (1, the bounded
+    // time saves wait) or give kStoreBusy at once (0). Null where nothing
+    // locks a reader out.
+    void (*waitForLocks)(int wait);
+
     // A statement run directly, as ExecStatement says.
     int (*exec)(const char* sql, RowCallback callback, void* arg, int* engineCode);
 

@@ -240,6 +240,7 @@ const StoreEngine ServerEngine = {
     "postgresql",
     OpenServerBook,
     CloseServerBook,
+    nullptr, // waitForLocks: a server's readers never wait for a writer
     PgExecStatement,
     PgFirstId,
     PgNextId,

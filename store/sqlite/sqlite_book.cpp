@@ -145,6 +145,12 @@ static int ChangedElsewhere(void)
     return changed;
 }
 
+static void WaitForLocks(int wait)
+{
+    if (Store.db != nullptr)
+        sqlite3_busy_timeout(Store.db, wait ? kBusyTimeoutMs : 0);
+}
+
 static long long CountWrites(void)
 {
     return Store.db ? (long long)sqlite3_total_changes64(Store.db) : -1;
@@ -366,6 +372,7 @@ const StoreEngine SqliteEngine = {
     "sqlite",
     OpenFile,
     CloseFile,
+    WaitForLocks,
     SqliteExec,
     SqliteFirstId,
     SqliteNextId,

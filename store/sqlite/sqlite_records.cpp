@@ -63,8 +63,9 @@ static int ReadNumberOf(const char* sql)
     char text[kIntTextCapacity];
     memset(text, 0, sizeof text);
     TextSink sink = {text, (int)sizeof text};
-    if (SqliteExec(sql, CopyTextColumn, &sink, nullptr) != 0)
-        return -1;
+    int code = 0;
+    if (SqliteExec(sql, CopyTextColumn, &sink, &code) != 0)
+        return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED ? kStoreBusy : -1;
     return ParseDecimal(text);
 }
 
@@ -131,6 +132,8 @@ static int ReadKeptText(int table, int column, char* buf, int size, int id)
         CopyTextColumn(&sink, 1, &text, nullptr);
     }
     sqlite3_reset(statement);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return kStoreBusy;
     return rc == SQLITE_DONE ? 0 : -1;
 }
 

@@ -310,6 +310,48 @@ TEST_F(BookWatchTest, ALookNeverWaitsForAnotherProgramsLock)
     EXPECT_TRUE(RowShown(id));
 }
 
+// The paint under another program's write lock: what was shown before is
+// drawn again at once, whole; a day first shown during the lock shows its
+// rows with a mark where the guests' names could not be read yet, never as
+// fewer rows, and is drawn whole at the first look after the lock.
+TEST_F(BookWatchTest, APaintNeverWaitsForAnotherProgramsLock)
+{
+    OpenWindow(kDurand + ReservationSql("Martin", 2, 1, "2024-03-15", "07 22", "nuts"));
+    dlg->KillTimer(kBookWatchTimer);
+    RecordDrawnTexts(1);
+    Paint();
+    int before = CountDrawnTexts();
+    ASSERT_TRUE(TextDrawn("4:Durand"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE RESERVATIONS SET name='Dupont'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    QElapsedTimer clock;
+    long long slowest = 0;
+    for (int i = 0; i < 3; i++) {
+        RecordDrawnTexts(1);
+        clock.start();
+        Paint();
+        slowest = std::max(slowest, (long long)clock.elapsed());
+        EXPECT_EQ(CountDrawnTexts(), before);
+        EXPECT_TRUE(TextDrawn("4:Durand"));
+    }
+    RecordDrawnTexts(1);
+    clock.start();
+    ClickDay(15, 3, 2024);
+    Paint();
+    slowest = std::max(slowest, (long long)clock.elapsed());
+    EXPECT_LT(slowest, 100) << "ms for the slowest paint";
+    EXPECT_TRUE(TextDrawn("2:\x85")) << "the row is there, its name not read yet";
+    EXPECT_FALSE(TextDrawn("Martin"));
+
+    EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    RecordDrawnTexts(1);
+    EXPECT_TRUE(RunLoopUntil([&] { WatchBook(); return TextDrawn("2:Dupont"); }));
+}
+
 // A save that waits for another program's lock keeps the window busy; the
 // taps made meanwhile (stamped before its end) were aimed at the screen as
 // it was and are dropped, not acted on whatever screen follows. A tap made
