@@ -308,7 +308,7 @@ static int DescribeItems(PlatformAccessibleItem* items, int capacity)
     gFocusedZone = FindFocusedZone();
     int book = ui.screen == Screen::Book && !FindScreenShown();
     const RectLTRB* mark = &ui.backupMarkBox;
-    if (book && ui.backupFailure != 0 && mark->right > mark->left) {
+    if (book && (ui.backupFailure != 0 || ui.serverAway) && mark->right > mark->left) {
         // Said in full: what failed, why, and that it is tried again.
         HitZone zone = {};
         zone.left = mark->left;
@@ -320,7 +320,10 @@ static int DescribeItems(PlatformAccessibleItem* items, int capacity)
             return n;
         char why[kTextCapacity];
         LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
-        FillText(kTextBackupMarkSpoken, item->name, (int)sizeof item->name, why, nullptr, nullptr);
+        if (ui.serverAway)
+            LoadText(kTextServerAwaySpoken, item->name, (int)sizeof item->name);
+        else
+            FillText(kTextBackupMarkSpoken, item->name, (int)sizeof item->name, why, nullptr, nullptr);
     }
     if (book) {
         for (int i = 0; i < ui.dayCells.count && i < ui.dayCells.capacity; i++) {

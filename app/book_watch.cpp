@@ -66,12 +66,14 @@ int WatchBook(void)
         return 0;
     gLooking = 1;
     int result = 0;
-    if (!gRefreshPending) {
-        int changed = BookChangedElsewhere();
-        if (changed < 0)
-            result = -1;
-        gRefreshPending = changed == 1;
-    }
+    // Asked at every look, even with a change still to take in: on a server
+    // the question is also what notices a lost connection and makes it
+    // again, and a refresh that failed for want of it never succeeds alone.
+    int changed = BookChangedElsewhere();
+    if (changed < 0)
+        result = -1;
+    if (changed == 1)
+        gRefreshPending = 1;
     if (gRefreshPending) {
         if (TakeInChanges() == 0) {
             gRefreshPending = 0;
@@ -80,6 +82,12 @@ int WatchBook(void)
         } else {
             result = -1;
         }
+    }
+    // A desk that lost its server says so until it has found it again.
+    int away = StoreServerAway();
+    if (away != ui.serverAway) {
+        ui.serverAway = away;
+        PlatformRequestRepaint();
     }
     // A paint that could not read all it shows (another program's lock) is
     // made again until it could.

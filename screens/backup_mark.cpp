@@ -74,7 +74,7 @@ static MarkLayout LayOutMark(const char* failed, const char* why, const char* jo
 void DrawBackupMark(int calendarRight, int calendarBottom, int months, int rowHeight)
 {
     ui.backupMarkBox = RectLTRB{0, 0, 0, 0};
-    if (ui.backupFailure == 0)
+    if (ui.backupFailure == 0 && !ui.serverAway)
         return;
 
     // The lower month's fifth week row, as DrawCalendar lays it out.
@@ -103,8 +103,13 @@ void DrawBackupMark(int calendarRight, int calendarBottom, int months, int rowHe
     }
 
     char failed[kTextCapacity], why[kTextCapacity], joined[2 * kTextCapacity];
-    LoadText(kTextBackupMarkFailed, failed, sizeof failed);
-    LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
+    if (ui.serverAway) {
+        LoadText(kTextServerAwayMark, failed, sizeof failed);
+        LoadText(kTextServerAwayWhy, why, sizeof why);
+    } else {
+        LoadText(kTextBackupMarkFailed, failed, sizeof failed);
+        LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
+    }
     snprintf(joined, sizeof joined, "%s %s", failed, why);
     joined[kTextCapacity - 1] = 0;
 

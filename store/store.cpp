@@ -224,6 +224,11 @@ int RefreshFromElsewhere(void)
     return 0;
 }
 
+int StoreServerAway(void)
+{
+    return Store.engine != nullptr && Store.engine->serverAway != nullptr && Store.engine->serverAway();
+}
+
 long long CountStoreWrites(void)
 {
     if (Store.engine == nullptr)

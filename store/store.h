@@ -114,6 +114,9 @@ void RollbackStoreWrite(void);
 // for the network, to reach it again, and 1 once it has (what changed
 // meanwhile is not known: the refresh then reads everything again).
 int BookChangedElsewhere(void);
+// 1 while the open book's server cannot be reached: the desk shows what it
+// read and refuses changes until the looks have made the connection again.
+int StoreServerAway(void);
 // 1 between a successful BeginStoreWrite and the end of its transaction.
 int StoreWriteOpen(void);
 // Called by the record operations when a write fails: marks the open

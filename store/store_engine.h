@@ -123,6 +123,9 @@ struct StoreEngine {
     // CopyBookChecked says (store/backup.h); null for an engine whose books
     // the program does not back up.
     int (*copyBook)(const char* bookPath, const char* copyPath);
+    // 1 while the book's server cannot be reached (the connection lost and
+    // not yet made again); null for an engine that has no server.
+    int (*serverAway)(void);
 };
 
 extern const StoreEngine SqliteEngine;

@@ -182,6 +182,10 @@ struct UiState {
     // read by the book screen's painter and the accessible names.
     int backupFailure;
     int backupOutcomesSeen;          // the store's count of finished backups when last read
+    // 1 while the book's server cannot be reached (a desk on a server): the
+    // same place says so, in place of a failed backup (a server's book has
+    // no backups of the program's).
+    int serverAway;
     RectLTRB backupMarkBox;          // where the last book screen paint drew the mark; empty when it did not
 };
 

@@ -63,8 +63,7 @@ static int Run(const char* sql)
 static int TableExists(const char* table)
 {
     const char* values[1] = {table};
-    PGresult* result = PQexecParams(ServerConnection(), "SELECT to_regclass($1) IS NOT NULL", 1, nullptr,
-                                    values, nullptr, nullptr, 0);
+    PGresult* result = PgRun("SELECT to_regclass($1) IS NOT NULL", 1, values);
     int exists = -1;
     if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
         exists = strcmp(PQgetvalue(result, 0, 0), "t") == 0;
@@ -266,4 +265,5 @@ const StoreEngine ServerEngine = {
     PgReadMark,
     NoBackups,
     nullptr, // copyBook
+    PgServerAway,
 };

@@ -5,6 +5,7 @@
 #include "store/pg/pg_engine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -129,9 +130,75 @@ static int ResultSucceeded(const char* sql, PGresult* result)
     return strncmp(sql, "COMMIT", 6) != 0 || strcmp(PQcmdStatus(result), "COMMIT") == 0;
 }
 
+// ---------------------------------------------------------------------------
+// Statements with a bound
+// ---------------------------------------------------------------------------
+
+// Nothing the window does waits on the server for longer than this: a server
+// that does not answer (a paused backend, a network dropping packets) is
+// given up as lost, the action refused, and the connection made again at the
+// next looks. The server's own timeouts (SetUpSession) stop a statement that
+// waits on a lock before this, with an error the caller handles as any other.
+enum { kStatementBoundMs = 5000 };
+
+static int sessionReady;      // 1 once the connection's session is set up
+static int resetting;         // 1 while a reset is under way
+static int connectionDropped; // 1 once a statement outlived its bound: the connection is not used again
+static int commitUnknown;     // 1 when the last COMMIT's reply never came: its outcome is not known
+
+static long long NowMs(void);
+
+// Gives the connection up: it is made again by the next looks.
+static void DropConnection(void)
+{
+    connectionDropped = 1;
+}
+
 int PgConnectionOpen(void)
 {
-    return serverBook != nullptr && PQstatus(serverBook) == CONNECTION_OK;
+    return serverBook != nullptr && !connectionDropped && PQstatus(serverBook) == CONNECTION_OK;
+}
+
+int PgServerAway(void)
+{
+    return serverBook != nullptr && (!PgConnectionOpen() || !sessionReady || resetting);
+}
+
+// Waits for the result of the statement just sent, at most until the bound:
+// the last result (the first failure among several), or null when there is
+// none, and then the connection is given up. The caller clears the result.
+static PGresult* AwaitResult(const char* sql)
+{
+    long long deadline = NowMs() + kStatementBoundMs;
+    PGresult* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(serverBook)) {
+            long long left = deadline - NowMs();
+            struct pollfd wait = {PQsocket(serverBook), POLLIN, 0};
+            if (left <= 0 || poll(&wait, 1, (int)left) <= 0 || PQconsumeInput(serverBook) == 0) {
+                // What the server made of it is not known: a COMMIT may
+                // have landed.
+                commitUnknown = strncmp(sql, "COMMIT", 6) == 0;
+                PQclear(kept);
+                DropConnection();
+                return nullptr;
+            }
+        }
+        PGresult* result = PQgetResult(serverBook);
+        if (result == nullptr)
+            break;
+        if (kept != nullptr && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(kept);
+        kept = result;
+    }
+    if (PQstatus(serverBook) != CONNECTION_OK) {
+        commitUnknown = kept == nullptr && strncmp(sql, "COMMIT", 6) == 0;
+        DropConnection();
+    }
+    return kept;
 }
 
 pg_result* PgRun(const char* sql, int count, const char* const* values)
@@ -139,7 +206,11 @@ pg_result* PgRun(const char* sql, int count, const char* const* values)
     if (!PgConnectionOpen())
         return nullptr;
     statementsSent++;
-    return PQexecParams(serverBook, sql, count, nullptr, values, nullptr, nullptr, 0);
+    if (PQsendQueryParams(serverBook, sql, count, nullptr, values, nullptr, nullptr, 0) == 0) {
+        DropConnection();
+        return nullptr;
+    }
+    return AwaitResult(sql);
 }
 
 pg_result* PgRunWithIds(const char* sql, const int* ids, int count)
@@ -198,7 +269,9 @@ int PgExecStatement(const char* sql, RowCallback callback, void* arg, int* engin
         return -1;
     TextToServer(sql, serverSql, sqlSize);
     statementsSent++;
-    PGresult* result = PQexec(serverBook, serverSql);
+    PGresult* result = PQsendQuery(serverBook, serverSql) != 0 ? AwaitResult(sql) : nullptr;
+    if (result == nullptr && PQstatus(serverBook) != CONNECTION_OK)
+        DropConnection();
     free(serverSql);
     // A write the store's operations do not know of: the caches and texts
     // are read whole next time, and the other desks are told "everything".
@@ -262,8 +335,6 @@ int PgInsideTransaction(void)
 // finished after kResetPatienceMs (a server that does not answer) is given up.
 enum { kResetIntervalMs = 2000, kResetPatienceMs = 10000 };
 
-static int resetting;          // 1 while a reset is under way
-static int sessionReady;       // 1 once the connection's session is set up
 static long long resetStartMs; // when the last try started, 0 before any
 
 static int SetUpSession(void);
@@ -298,6 +369,7 @@ static int StepReconnection(void)
     if (status != PGRES_POLLING_OK)
         return 0;
     resetting = 0;
+    connectionDropped = 0;
     // A session half set up (the server gone again) is not open: the next
     // try starts from the beginning.
     if (SetUpSession() != 0)
@@ -312,8 +384,8 @@ int PgBookChangedElsewhere(void)
 {
     if (serverBook == nullptr)
         return -1;
-    if (resetting || !sessionReady || PQstatus(serverBook) != CONNECTION_OK || PQconsumeInput(serverBook) == 0 ||
-        PQstatus(serverBook) != CONNECTION_OK)
+    if (resetting || !sessionReady || connectionDropped || PQstatus(serverBook) != CONNECTION_OK ||
+        PQconsumeInput(serverBook) == 0 || PQstatus(serverBook) != CONNECTION_OK)
         return StepReconnection();
     int changed = 0;
     PGnotify* notice;
@@ -385,6 +457,10 @@ static int SetUpSession(void)
     if (PQsetClientEncoding(serverBook, "UTF8") != 0)
         return -1;
     Run("SET client_min_messages=warning");
+    // The server gives up a statement that waits on another desk's lock, or
+    // runs long, before the desk gives up the connection.
+    Run("SET lock_timeout=3000");
+    Run("SET statement_timeout=4000");
     if (SetSessionTimeZone() != 0 || Run("LISTEN tablora_book") != 0)
         return -1;
     sessionReady = 1;
@@ -416,4 +492,6 @@ void PgDisconnect(void)
     resetting = 0;
     resetStartMs = 0;
     sessionReady = 0;
+    connectionDropped = 0;
+    commitUnknown = 0;
 }

@@ -38,6 +38,8 @@ pg_result* PgRunWithIds(const char* sql, const int* ids, int count);
 // 1 while the connection can take a statement (it is not known lost, nor
 // being made again).
 int PgConnectionOpen(void);
+// 1 while the connection is lost and not yet made again.
+int PgServerAway(void);
 // Statements sent to the server since the program started: tests count what
 // a paint or a refresh costs in round trips.
 long PgStatementsSent(void);

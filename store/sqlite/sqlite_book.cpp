@@ -398,4 +398,5 @@ const StoreEngine SqliteEngine = {
     SqliteReadMark,
     CountWrites,
     SqliteCopyBookChecked,
+    nullptr, // serverAway
 };

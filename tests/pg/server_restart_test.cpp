@@ -5,8 +5,11 @@
 //
 // The server is the test's own (the shared one serves other tests at the same
 // time), in a temporary folder, stopped and started again on its cluster.
+#include "tests/pg/fault_proxy.h"
 #include "tests/pg/pg_server.h"
 #include "tests/test_support.h"
+
+#include "app/book_watch.h"
 
 #include "screens/day_sheet.h"
 #include "store/pg/pg_engine.h"
@@ -17,6 +20,8 @@
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <functional>
 #include <string>
 
 class ServerRestartTest : public StoreTest {
@@ -133,4 +138,126 @@ TEST_F(ServerRestartTest, TheDeskKeepsTheBookWhileTheServerIsAwayAndFindsItAgain
     ASSERT_EQ(GetReservationName(name, id), 0);
     EXPECT_STREQ(name, "after");
     EXPECT_EQ(GetReservationPeople(id), 5);
+}
+
+// ---------------------------------------------------------------------------
+// Faults between the desk and its server, through the tests' fault proxy
+// ---------------------------------------------------------------------------
+
+class ServerFaultTest : public ServerRestartTest {
+protected:
+    void SetUp() override
+    {
+        ServerRestartTest::SetUp();
+        int port = StartFaultProxy(folder);
+        ASSERT_GT(port, 0);
+        proxied = ProxiedUri(uri, port);
+        ui.language = 0;
+        ASSERT_EQ(OpenStoreAt(proxied.c_str()), 0);
+        ui.selYear = 2024;
+        ui.selMonth = 3;
+        ui.selDay = 5;
+        StartBookWatch();
+    }
+    void TearDown() override
+    {
+        CloseStore();
+        StopFaultProxy();
+        ServerRestartTest::TearDown();
+    }
+    // Adds a reservation as the Add button does; the commit's result.
+    int AddReservation(const char* name, int people)
+    {
+        if (BeginStoreWrite() != 0)
+            return -1;
+        int id = NewReservation();
+        SetReservationService(id, 1);
+        SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
+        SetReservationName(id, name);
+        SetReservationPeople(id, people);
+        return CommitStoreWrite();
+    }
+    // Looks as the window's timer does until `done` holds, at most `seconds`;
+    // the slowest look in milliseconds through *slowestMs.
+    int WatchUntil(const std::function<int()>& done, double seconds, double* slowestMs)
+    {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        while (SecondsSince(&start) < seconds) {
+            struct timespec look;
+            clock_gettime(CLOCK_MONOTONIC, &look);
+            WatchBook();
+            *slowestMs = std::max(*slowestMs, 1000 * SecondsSince(&look));
+            if (done())
+                return 1;
+            usleep(50000);
+        }
+        return 0;
+    }
+    int Count(const char* name)
+    {
+        return std::stoi(QueryTestDatabase(uri, std::string("SELECT count(*) FROM reservations WHERE name='") +
+                                                    name + "' AND deleted=0"));
+    }
+    std::string proxied;
+};
+
+// Another desk commits, this desk hears it, and its connection is lost before
+// it could read the change (the traffic held past the bound): the looks that
+// follow make the connection again and take the change in, a few seconds
+// after the traffic flows again, whatever the look was waiting for.
+TEST_F(ServerFaultTest, AConnectionLostWhileAChangeWaitsIsMadeAgainAndTheChangeTakenIn)
+{
+    FreeReservationCache();
+    ASSERT_EQ(CurrentDaySheet().find("from the bar"), std::string::npos);
+    ASSERT_EQ(RunOnTestDatabase(uri, "INSERT INTO reservations(name,people,phone,comment,service,date,creation,"
+                                     "modification,deleted) VALUES('from the bar',3,'','',1,'2024-03-05 00:00:00',"
+                                     "'2024-03-01 10:00:00','2024-03-01 10:00:00',0); NOTIFY tablora_book"),
+              "");
+    usleep(300000); // the notification is through the proxy
+    SetProxyFault(ProxyFault::Hold);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(WatchBook(), -1); // heard, then the reading of it outlived its bound
+    double held = SecondsSince(&start);
+    EXPECT_LT(held, 6.0);
+    EXPECT_EQ(StoreServerAway(), 1);
+    EXPECT_EQ(ui.serverAway, 1);
+    SetProxyFault(ProxyFault::None);
+    double slowest = 0;
+    EXPECT_TRUE(WatchUntil([] { return CurrentDaySheet().find("3:from the bar") != std::string::npos; }, 10.0,
+                           &slowest));
+    EXPECT_EQ(ui.serverAway, 0);
+    EXPECT_LT(slowest, 1000.0) << "ms for the slowest look once the traffic flows";
+    printf("held read given up after %.2f s; slowest look after: %.0f ms\n", held, slowest);
+}
+
+// The traffic held during an Add: the Add is refused within the bound, the
+// looks meanwhile answer at once, nothing of it lands, and once the traffic
+// flows the desk finds its server and saves again.
+TEST_F(ServerFaultTest, AnAddWhileTheServerDoesNotAnswerIsRefusedWithinTheBound)
+{
+    SetProxyFault(ProxyFault::Hold);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(AddReservation("held", 2), -1);
+    double refused = SecondsSince(&start);
+    EXPECT_LT(refused, 10.0);
+    double slowest = 0;
+    for (int i = 0; i < 5; i++) {
+        struct timespec look;
+        clock_gettime(CLOCK_MONOTONIC, &look);
+        WatchBook();
+        slowest = std::max(slowest, 1000 * SecondsSince(&look));
+    }
+    EXPECT_LT(slowest, 100.0) << "ms for the slowest look while held";
+    EXPECT_EQ(ui.serverAway, 1);
+    EXPECT_EQ(AddReservation("while away", 2), -1);
+    SetProxyFault(ProxyFault::None);
+    EXPECT_TRUE(WatchUntil([] { return StoreServerAway() == 0; }, 10.0, &slowest));
+    EXPECT_EQ(AddReservation("after", 4), 0);
+    EXPECT_EQ(Count("held"), 0);
+    EXPECT_EQ(Count("while away"), 0);
+    EXPECT_EQ(Count("after"), 1);
+    printf("Add refused after %.2f s; slowest look while held: %.1f ms\n", refused, slowest);
 }
