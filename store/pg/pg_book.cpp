@@ -24,13 +24,13 @@ const char kServerOpeningLock[] = "SELECT pg_advisory_xact_lock(7365487)";
 const char kServerCreateReservations[] =
     "CREATE TABLE RESERVATIONS(id SERIAL PRIMARY KEY,name TEXT,people BIGINT,phone TEXT,"
     "comment TEXT,service BIGINT,date TEXT,creation TEXT,modification TEXT,deleted INT,"
-    "status BIGINT,time TEXT,tables TEXT)";
+    "status BIGINT,time TEXT,tables TEXT,token TEXT)";
 const char kServerCreateResources[] =
     "CREATE TABLE RESOURCES(id SERIAL PRIMARY KEY,name TEXT,capacity BIGINT,number BIGINT,"
-    "creation TEXT,modification TEXT,deleted INT)";
+    "creation TEXT,modification TEXT,deleted INT,token TEXT)";
 const char kServerCreateServices[] =
     "CREATE TABLE SERVICES(id SERIAL PRIMARY KEY,name TEXT,creation TEXT,modification TEXT,"
-    "deleted INT)";
+    "deleted INT,token TEXT)";
 
 static const char kSeedReservation1[] =
     "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
@@ -140,9 +140,36 @@ static int AddEveningColumns(void)
     return 0;
 }
 
+// The new rows' tokens (see PgInsertPlaceholder), added to a book of an
+// earlier version; a role that may not change the tables opens it without
+// them, and a commit whose reply is lost is then refused as unknown.
+static void AddTokenColumns(void)
+{
+    static const char kCountColumns[] =
+        "SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
+        "AND table_name IN ('reservations','services','resources') AND column_name='token'";
+    int count = -1;
+    if (PgExecStatement(kCountColumns, ReadIntColumn, &count, nullptr) != 0 || count < 0)
+        return;
+    PgSetTokenColumns(count == 3);
+    if (count == 3)
+        return;
+    Run("SAVEPOINT tokens");
+    if (Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS token TEXT") == 0 &&
+        Run("ALTER TABLE SERVICES ADD COLUMN IF NOT EXISTS token TEXT") == 0 &&
+        Run("ALTER TABLE RESOURCES ADD COLUMN IF NOT EXISTS token TEXT") == 0) {
+        PgSetTokenColumns(1);
+        Run("RELEASE SAVEPOINT tokens");
+    } else {
+        Run("ROLLBACK TO SAVEPOINT tokens");
+    }
+}
+
 static void CloseServerBook(void)
 {
     Store.eveningColumns = 0;
+    PgSetTokenColumns(0);
+    PgForgetLoggedWrites();
     PgDisconnect();
     ForgetChangesHeard();
     PgForgetChanges();
@@ -165,6 +192,8 @@ static int OpenServerBook(const char* uri)
         result = ProbeAndSeedTables();
     if (result == 0 && AddEveningColumns() != 0)
         result = -2;
+    if (result == 0)
+        AddTokenColumns();
     if (result == 0 && Run("COMMIT") != 0)
         result = -4;
     if (result != 0) {
@@ -186,16 +215,23 @@ static int BeginWrite(void)
     if (PgFollowLocalTime() != 0 || Run("BEGIN") != 0)
         return -1;
     PgForgetChanges();
+    PgForgetLoggedWrites();
     return 0;
 }
 
 // The other desks hear what the commit wrote: the notification is sent
-// inside the transaction, so only if it lands.
+// inside the transaction, so only if it lands. A COMMIT whose reply was lost
+// is settled, not guessed: the connection is made again at once and the
+// book says whether the transaction's writes are in it.
 static int CommitWrite(void)
 {
     if (PgSendChanges() != 0)
         return -1;
-    return Run("COMMIT");
+    if (Run("COMMIT") == 0)
+        return 0;
+    if (!PgCommitOutcomeUnknown() || PgReconnectNow() != 0)
+        return -1;
+    return PgLoggedWritesStored() == 1 ? 0 : -1;
 }
 
 static void RollbackWrite(void)

@@ -338,6 +338,7 @@ enum { kResetIntervalMs = 2000, kResetPatienceMs = 10000 };
 static long long resetStartMs; // when the last try started, 0 before any
 
 static int SetUpSession(void);
+static int StartAgain(void);
 
 static long long NowMs(void)
 {
@@ -369,15 +370,39 @@ static int StepReconnection(void)
     if (status != PGRES_POLLING_OK)
         return 0;
     resetting = 0;
+    return StartAgain() == 0;
+}
+
+// The connection made again: its session set up, and everything read again
+// at the next refresh. A session half set up (the server gone again) is not
+// open: the next try starts from the beginning. 0 or -1.
+static int StartAgain(void)
+{
     connectionDropped = 0;
-    // A session half set up (the server gone again) is not open: the next
-    // try starts from the beginning.
+    commitUnknown = 0;
     if (SetUpSession() != 0)
-        return 0;
-    // Whatever the others wrote meanwhile was not heard: read it all again.
+        return -1;
+    // Whatever the others wrote meanwhile was not heard.
     ChangesHeard.heard = 1;
     ChangesHeard.everything = 1;
-    return 1;
+    return 0;
+}
+
+int PgReconnectNow(void)
+{
+    if (serverBook == nullptr)
+        return -1;
+    resetting = 0;
+    resetStartMs = NowMs();
+    PQreset(serverBook);
+    if (PQstatus(serverBook) != CONNECTION_OK)
+        return -1;
+    return StartAgain();
+}
+
+int PgCommitOutcomeUnknown(void)
+{
+    return commitUnknown;
 }
 
 int PgBookChangedElsewhere(void)

@@ -40,6 +40,21 @@ pg_result* PgRunWithIds(const char* sql, const int* ids, int count);
 int PgConnectionOpen(void);
 // 1 while the connection is lost and not yet made again.
 int PgServerAway(void);
+// 1 when the last COMMIT was sent and its reply never came (the connection
+// lost or given up on the way): whether it landed is not known.
+int PgCommitOutcomeUnknown(void);
+// Makes the lost connection again now, waiting at most the connection's
+// timeout: 0, or -1 when the server cannot be reached.
+int PgReconnectNow(void);
+
+// What the open write transaction wrote, kept to settle a commit whose reply
+// was lost: PgLoggedWritesStored asks the book, once the connection is made
+// again, whether they are there: 1 all of them (the new rows by their
+// tokens), 0 not, -1 when it cannot be told.
+void PgForgetLoggedWrites(void);
+int PgLoggedWritesStored(void);
+// Whether the tables carry the new rows' tokens (set at the opening).
+void PgSetTokenColumns(int present);
 // Statements sent to the server since the program started: tests count what
 // a paint or a refresh costs in round trips.
 long PgStatementsSent(void);

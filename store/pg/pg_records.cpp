@@ -11,6 +11,7 @@
 
 
 #include <libpq-fe.h>
+#include <sys/random.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -130,6 +131,90 @@ int PgIsLive(int table, int id)
     return ParseDecimal(text);
 }
 
+// ---------------------------------------------------------------------------
+// What the open transaction wrote, to settle a commit whose reply was lost
+// ---------------------------------------------------------------------------
+
+// Each write of a transaction is kept as the question that tells whether it
+// is in the book: a row with the written value (or the new row's token).
+enum { kLoggedWrites = 64, kCheckCapacity = 200, kTokenCapacity = 40 };
+
+struct LoggedWrite {
+    int inserted;                      // 1 for a new row: its token alone decides
+    char check[kCheckCapacity];        // SELECT count(*) ... $1 the id or the token, $2 the value
+    char id[kTokenCapacity];          // the row's id, or the new row's token
+    char value[kServerTextCapacity];
+    int hasValue;                      // 0 for a NULL written
+    int parameters;                    // 1 (the token) or 2
+};
+
+static LoggedWrite loggedWrites[kLoggedWrites];
+static int loggedCount;
+static int logOverflowed;
+static int tokenColumns; // 1 when the book's tables carry the new rows' tokens
+
+void PgSetTokenColumns(int present)
+{
+    tokenColumns = present;
+}
+
+void PgForgetLoggedWrites(void)
+{
+    loggedCount = 0;
+    logOverflowed = 0;
+}
+
+static void LogWrite(int inserted, const char* check, const char* id, const char* value, int parameters)
+{
+    if (!PgInsideTransaction())
+        return;
+    if (loggedCount == kLoggedWrites) {
+        logOverflowed = 1;
+        return;
+    }
+    LoggedWrite* w = &loggedWrites[loggedCount++];
+    w->inserted = inserted;
+    snprintf(w->check, sizeof w->check, "%s", check);
+    snprintf(w->id, sizeof w->id, "%s", id);
+    w->hasValue = value != nullptr;
+    w->parameters = parameters;
+    snprintf(w->value, sizeof w->value, "%s", value != nullptr ? value : "");
+}
+
+// 1 when the question of a logged write finds its row, 0 when not, -1 when
+// it cannot be asked.
+static int WriteFound(const LoggedWrite* w)
+{
+    const char* values[2] = {w->id, w->hasValue ? w->value : nullptr};
+    int count = ReadOneNumber(w->check, w->parameters, values, -1);
+    return count < 0 ? -1 : count > 0;
+}
+
+int PgLoggedWritesStored(void)
+{
+    if (logOverflowed || loggedCount == 0)
+        return -1;
+    // A new row carries the transaction's every write: its token is enough.
+    int inserted = 0;
+    for (int i = 0; i < loggedCount; i++) {
+        if (!loggedWrites[i].inserted)
+            continue;
+        inserted = 1;
+        int found = WriteFound(&loggedWrites[i]);
+        if (found != 1)
+            return found;
+    }
+    if (inserted)
+        return 1;
+    // Otherwise the rows as stored say it: every written value is there.
+    for (int i = 0; i < loggedCount; i++) {
+        int found = WriteFound(&loggedWrites[i]);
+        if (found != 1)
+            return found;
+    }
+    return 1;
+}
+
 // Runs a write of `count` parameters; 0 when it ran.
 static int RunWrite(const char* sql, int count, const char* const* values)
 {
@@ -139,12 +224,25 @@ static int RunWrite(const char* sql, int count, const char* const* values)
     return rc;
 }
 
+// A write of one column, logged with its question.
+static int RunColumnWrite(const char* table, const char* column, const char* cast, const char* idText,
+                          const char* value)
+{
+    char sql[kStatementCapacity];
+    snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2%s WHERE id=$1::bigint", table, column, cast);
+    const char* values[2] = {idText, value};
+    int rc = RunWrite(sql, 2, values);
+    if (rc == 0) {
+        char check[kCheckCapacity];
+        snprintf(check, sizeof check, "SELECT count(*) FROM %s WHERE id=$1::bigint AND %s IS NOT DISTINCT FROM $2%s",
+                 table, column, cast);
+        LogWrite(0, check, idText, value, 2);
+    }
+    return rc;
+}
+
 int PgWriteText(int t, int c, int id, const char* text)
 {
-    const char* table = kBookTableNames[t];
-    const char* column = kBookColumnNames[c];
-    char sql[kStatementCapacity];
-    snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2 WHERE id=$1::bigint", table, column);
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
     char serverText[kServerTextCapacity];
@@ -152,22 +250,16 @@ int PgWriteText(int t, int c, int id, const char* text)
     // whole character rather than refused.
     if (text != nullptr)
         TextToServer(text, serverText, (int)sizeof serverText);
-    const char* values[2] = {idText, text != nullptr ? serverText : nullptr};
-    return RunWrite(sql, 2, values);
+    return RunColumnWrite(kBookTableNames[t], kBookColumnNames[c], "", idText, text != nullptr ? serverText : nullptr);
 }
 
 int PgWriteNumber(int t, int c, int id, unsigned value)
 {
-    const char* table = kBookTableNames[t];
-    const char* column = kBookColumnNames[c];
-    char sql[kStatementCapacity];
-    snprintf(sql, sizeof sql, "UPDATE %s SET %s=$2::bigint WHERE id=$1::bigint", table, column);
     char idText[kNumberTextCapacity];
     char valueText[kNumberTextCapacity];
     FormatId(idText, id);
     snprintf(valueText, sizeof valueText, "%u", value);
-    const char* values[2] = {idText, valueText};
-    return RunWrite(sql, 2, values);
+    return RunColumnWrite(kBookTableNames[t], kBookColumnNames[c], "::bigint", idText, valueText);
 }
 
 int PgWriteDate(int id, unsigned year, unsigned month, unsigned day)
@@ -176,8 +268,7 @@ int PgWriteDate(int id, unsigned year, unsigned month, unsigned day)
     FormatId(idText, id);
     char dateText[kDateTextSize];
     snprintf(dateText, sizeof dateText, "%4.4u-%2.2u-%2.2u 00:00:00", year, month, day);
-    const char* values[2] = {idText, dateText};
-    return RunWrite("UPDATE RESERVATIONS SET date=$2 WHERE id=$1::bigint", 2, values);
+    return RunColumnWrite("RESERVATIONS", "date", "", idText, dateText);
 }
 
 int PgTouch(int t, int id)
@@ -193,30 +284,56 @@ int PgTouch(int t, int id)
 
 int PgMarkDeleted(int t, int id)
 {
-    const char* table = kBookTableNames[t];
-    char sql[kStatementCapacity];
-    snprintf(sql, sizeof sql, "UPDATE %s SET deleted=1 WHERE id=$1::bigint", table);
     char idText[kNumberTextCapacity];
     FormatId(idText, id);
-    const char* values[1] = {idText};
-    return RunWrite(sql, 1, values);
+    return RunColumnWrite(kBookTableNames[t], "deleted", "::int", idText, "1");
 }
 
 // The placeholder rows, as the SQLite engine inserts them; the server gives
 // the id of the very row inserted, distinct for desks inserting at once.
-static const char kNewReservation[] =
-    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted) "
-    "values('(NEW)',0,'','',0," LOCAL_NOW "," UTC_NOW "," UTC_NOW ",0) RETURNING id";
-static const char kNewService[] =
-    "INSERT INTO SERVICES(name,creation,modification,deleted) "
-    "values('(NEW)'," UTC_NOW "," UTC_NOW ",0) RETURNING id";
-static const char kNewResource[] =
-    "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted) "
-    "values('(NEW)',0,0," UTC_NOW "," UTC_NOW ",0) RETURNING id";
+// Where the tables have their tokens, the new row's is given as $1.
+#define NEW_RESERVATION(token, tokenValue)                                                       \
+    "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted" token \
+    ") values('(NEW)',0,'','',0," LOCAL_NOW "," UTC_NOW "," UTC_NOW ",0" tokenValue ") RETURNING id"
+#define NEW_SERVICE(token, tokenValue)                                         \
+    "INSERT INTO SERVICES(name,creation,modification,deleted" token ") "       \
+    "values('(NEW)'," UTC_NOW "," UTC_NOW ",0" tokenValue ") RETURNING id"
+#define NEW_RESOURCE(token, tokenValue)                                                 \
+    "INSERT INTO RESOURCES(name,capacity,number,creation,modification,deleted" token ") " \
+    "values('(NEW)',0,0," UTC_NOW "," UTC_NOW ",0" tokenValue ") RETURNING id"
+static const char* const kNewRow[2][3] = {
+    {NEW_RESERVATION("", ""), NEW_SERVICE("", ""), NEW_RESOURCE("", "")},
+    {NEW_RESERVATION(",token", ",$1"), NEW_SERVICE(",token", ",$1"), NEW_RESOURCE(",token", ",$1")},
+};
 
+// A token no other row has: 128 random bits in hexadecimal. 0, or -1 when
+// the system gives no randomness.
+static int MakeToken(char* token)
+{
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != (ssize_t)sizeof bytes)
+        return -1;
+    for (int i = 0; i < 16; i++)
+        snprintf(token + 2 * i, 3, "%02x", bytes[i]);
+    return 0;
+}
+
+// A new row carries a token of its own, so that a commit whose reply was lost
+// is settled by looking for it: there, the row was stored once; not there,
+// it was not stored at all. Adding again never makes a second row.
 int PgInsertPlaceholder(int table, int* id)
 {
-    static const char* const kInsert[3] = {kNewReservation, kNewService, kNewResource};
-    *id = ReadOneNumber(kInsert[table], 0, nullptr, -1);
-    return *id > 0 ? 0 : -1;
+    char token[kTokenCapacity];
+    if (!tokenColumns || MakeToken(token) != 0) {
+        *id = ReadOneNumber(kNewRow[0][table], 0, nullptr, -1);
+        return *id > 0 ? 0 : -1;
+    }
+    const char* values[1] = {token};
+    *id = ReadOneNumber(kNewRow[1][table], 1, values, -1);
+    if (*id <= 0)
+        return -1;
+    char check[kCheckCapacity];
+    snprintf(check, sizeof check, "SELECT count(*) FROM %s WHERE token=$1", kBookTableNames[table]);
+    LogWrite(1, check, token, nullptr, 1);
+    return 0;
 }

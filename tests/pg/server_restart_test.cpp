@@ -261,3 +261,48 @@ TEST_F(ServerFaultTest, AnAddWhileTheServerDoesNotAnswerIsRefusedWithinTheBound)
     EXPECT_EQ(Count("after"), 1);
     printf("Add refused after %.2f s; slowest look while held: %.1f ms\n", refused, slowest);
 }
+
+// The server's reply to a COMMIT is lost (the connection cut after it): the
+// desk makes the connection again at once and settles the outcome from the
+// book, so an Add, a Modify or a Delete that landed is reported saved, the
+// Add's row is there once, and the next action works as usual.
+TEST_F(ServerFaultTest, ACommitWhoseReplyIsLostIsSettledFromTheBook)
+{
+    ASSERT_EQ(AddReservation("Okafor", 2), 0);
+    int id = std::stoi(QueryTestDatabase(uri, "SELECT max(id) FROM reservations"));
+    struct Case {
+        const char* what;
+        std::function<int()> act;
+        const char* stored; // what the book holds after it, as SELECT name||people||deleted
+    } cases[] = {
+        {"Add", [&] { return AddReservation("Martin", 6); }, nullptr},
+        {"Modify", [&] { return SaveReservation(id, "Okafor-Ba", 3); }, "Okafor-Ba30"},
+        {"Delete",
+         [&] {
+             if (BeginStoreWrite() != 0)
+                 return -1;
+             DeleteReservation(id);
+             return CommitStoreWrite();
+         },
+         "Okafor-Ba31"},
+    };
+    for (const Case& c : cases) {
+        int lost = LostCommitReplies();
+        SetProxyFault(ProxyFault::LoseCommitReply);
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        EXPECT_EQ(c.act(), 0) << c.what;
+        EXPECT_EQ(LostCommitReplies(), lost + 1) << c.what;
+        EXPECT_LT(SecondsSince(&start), 10.0) << c.what;
+        EXPECT_EQ(StoreServerAway(), 0) << c.what;
+        if (c.stored != nullptr) {
+            EXPECT_EQ(QueryTestDatabase(uri, "SELECT name||people||deleted FROM reservations WHERE id=" +
+                                                 std::to_string(id)),
+                      c.stored)
+                << c.what;
+        }
+    }
+    EXPECT_EQ(Count("Martin"), 1);
+    EXPECT_EQ(AddReservation("after", 4), 0);
+    EXPECT_EQ(Count("after"), 1);
+}
