@@ -361,10 +361,10 @@ static void AddReservation(void)
 // Inside a Modify's transaction, after the look at liveness: 1 when the book
 // still holds record id as its editor read it (or the editor read nothing
 // to compare with), and the writes may go on. Otherwise the transaction is
-// rolled back and the box said: `changedText` for another desk's change,
-// after which the editor holds the record as stored now, so that Modify
-// again overwrites that change knowingly; the save refused when the record
-// cannot be read. What was typed stays either way.
+// rolled back and the box said, what was typed staying either way: 0 and
+// `changedText` for another desk's change, after which the editor holds the
+// record as stored now, so that Modify again overwrites that change
+// knowingly; -1 and the refused save when the record cannot be read.
 static int RecordUnchangedElsewhere(int id, StoredFields* asRead, int (*readStored)(int, StoredFields*),
                                     int changedText)
 {
@@ -372,7 +372,7 @@ static int RecordUnchangedElsewhere(int id, StoredFields* asRead, int (*readStor
     if (readStored(id, &now) != 1) {
         RollbackStoreWrite();
         ShowErrorBox(kTextSaveRefused);
-        return 0;
+        return -1;
     }
     if (asRead->id != id || asRead->count == 0 || SameStoredFields(&now, asRead))
         return 1;
@@ -407,9 +407,13 @@ static void SaveReservation(void)
         ui.panel = Panel::NewReservation;
         return;
     }
-    if (!RecordUnchangedElsewhere(ui.currentReservationId, &ui.reservationAsRead, ReadStoredReservation,
-                                  kTextChangedElsewhere)) {
-        ui.reservationStatus = StatusOfStored(&ui.reservationAsRead);
+    int unchanged = RecordUnchangedElsewhere(ui.currentReservationId, &ui.reservationAsRead,
+                                             ReadStoredReservation, kTextChangedElsewhere);
+    if (unchanged != 1) {
+        // The state is not typed but stored at once: the panel shows the
+        // one the other desk left.
+        if (unchanged == 0)
+            ui.reservationStatus = StatusOfStored(&ui.reservationAsRead);
         return;
     }
     WriteReservationFields(ui.currentReservationId);
@@ -624,7 +628,7 @@ static void SaveSettingsRecord(const SettingsKind* kind)
         *kind->editId = kNewRecord;
         return;
     }
-    if (!RecordUnchangedElsewhere(id, kind->asRead, kind->readStored, kind->changedText))
+    if (RecordUnchangedElsewhere(id, kind->asRead, kind->readStored, kind->changedText) != 1)
         return;
     kind->writeFields(id);
     kind->touch(id);

@@ -135,6 +135,14 @@ const ChangeCase kChangeCases[] = {
      },
      "people=6", "name || '|' || phone || '|' || comment || '|' || people",
      "Durand|06 11|window|6", "Durand Paul|06 11|window|4", nullptr},
+    {"reservation's state set while its remark is typed", "RESERVATIONS", kTextChangedElsewhere,
+     [](ChangedElsewhereTest* t) { t->ClickZone(ui.rowZones, MinLiveId(t, "RESERVATIONS")); },
+     [](ChangedElsewhereTest* t) {
+         t->ClickZone(ui.fieldZones, kFieldComment);
+         t->Type(" terrace");
+     },
+     "status=2", "name || '|' || comment || '|' || status", "Durand|window|2", "Durand|window terrace|2",
+     nullptr},
     {"service renamed while its name is typed", "SERVICES", kTextServiceChangedElsewhere,
      [](ChangedElsewhereTest* t) { OpenSettingsRecord(t, kCmdServices, "SERVICES"); },
      [](ChangedElsewhereTest* t) {
@@ -194,6 +202,8 @@ TEST_P(ChangedElsewhereTest, ModifyAfterAnotherDesksChangeWritesNothingThenOverw
         if (c.editId == nullptr) {
             EXPECT_EQ(ui.panel, Panel::EditReservation);
             EXPECT_EQ(ui.currentReservationId, id);
+            // The state is stored at once, not typed: the panel shows the book's.
+            EXPECT_EQ(ui.reservationStatus, StoredInt("SELECT COALESCE(status, 0)" + where));
         } else {
             EXPECT_EQ(*c.editId, id);
         }
