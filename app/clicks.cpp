@@ -84,6 +84,12 @@ static void OpenEditorOnZone(char* target, const HitZone* zone)
 // Modify and Delete looks inside its transaction, before writing: a Modify
 // writes nothing into the deleted record and says so, keeping what was typed
 // for Add; a Delete has nothing left to do and says nothing.
+// Another desk may also have changed the record since it was opened here
+// (ui_state.h's reservationAsRead and the like). A Modify then writes
+// nothing over that change and says so, keeping what was typed; the editor
+// takes the record as it is now, so that Modify again overwrites knowingly.
+// And a new reservation is not added onto a service another desk deleted
+// meanwhile: nothing is written, what was typed stays for another service.
 
 // Starts an action's writes: 0, or -1 after telling the user with the error
 // box `refusedText` when no transaction could be started.
@@ -173,6 +179,7 @@ static void OpenHelpPage(void)
 // The end of every change of a reservation.
 static void FinishReservationChange(void)
 {
+    ui.reservationAsRead.count = 0;
     FreeReservationCache();
     RebuildOccupancy();
     ui.panel = Panel::DayList;
@@ -226,6 +233,35 @@ void KeepArrivedTables(int id)
     }
 }
 
+// The status of a record read whole: a value outside 0 to 3 (and NULL)
+// reads as booked, as GetReservationStatus gives it.
+static int StatusOfStored(const StoredFields* fields)
+{
+    if (fields->count <= kStoredStatus)
+        return kStatusBooked;
+    int status = ParseDecimal(fields->texts[kStoredStatus]);
+    return status < kStatusBooked || status > kStatusCancelled ? (int)kStatusBooked : status;
+}
+
+// The state and kept tables are stored by this desk at once, without Modify;
+// once committed they are this desk's own, not another desk's change for
+// the open panel's Modify to stop at.
+void TakeOwnEveningWrite(const StoredFields* written)
+{
+    StoredFields* asRead = &ui.reservationAsRead;
+    if (asRead->id != written->id || asRead->count <= kStoredTables || written->count <= kStoredTables)
+        return;
+    memcpy(asRead->texts[kStoredStatus], written->texts[kStoredStatus], sizeof asRead->texts[kStoredStatus]);
+    memcpy(asRead->texts[kStoredTables], written->texts[kStoredTables], sizeof asRead->texts[kStoredTables]);
+}
+
+// Whether the open panel holds record id as read, with the evening's fields.
+int PanelHoldsStored(int id)
+{
+    return ui.panel == Panel::EditReservation && ui.reservationAsRead.id == id &&
+           ui.reservationAsRead.count > kStoredTables;
+}
+
 int SetPartyStatus(int id, int status)
 {
     // An arrived party keeps the tables it sits at: the seating places it
@@ -239,8 +275,13 @@ int SetPartyStatus(int id, int status)
     SetReservationStatus(id, status);
     SetReservationTables(id, tables);
     TouchReservation(id);
+    // Read back inside the transaction: exactly what this desk wrote.
+    StoredFields written;
+    int own = PanelHoldsStored(id) && ReadStoredReservation(id, &written) == 1;
     if (CommitActionWrites(kTextSaveRefused) != 0)
         return -1;
+    if (own)
+        TakeOwnEveningWrite(&written);
     FreeReservationCache();
     RebuildOccupancy();
     if (ui.panel == Panel::EditReservation && ui.currentReservationId == id)
@@ -298,6 +339,16 @@ static void AddReservation(void)
         return;
     if (BeginActionWrites(kTextSaveRefused) != 0)
         return;
+    // The service may have been deleted at another desk while the panel was
+    // open. Asked inside the transaction (on a server the service's row stays
+    // locked until it ends), so that no Delete falls between the answer and
+    // the writes.
+    int serviceLive = ServiceIsLive(ui.reservationServiceId);
+    if (serviceLive != 1) {
+        RollbackStoreWrite();
+        ShowErrorBox(serviceLive < 0 ? kTextSaveRefused : kTextServiceGoneForAdd);
+        return;
+    }
     int id = NewReservation();
     // A failed creation has marked the transaction: the commit refuses it.
     if (id >= 0)
@@ -305,6 +356,30 @@ static void AddReservation(void)
     if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
     FinishReservationChange();
+}
+
+// Inside a Modify's transaction, after the look at liveness: 1 when the book
+// still holds record id as its editor read it (or the editor read nothing
+// to compare with), and the writes may go on. Otherwise the transaction is
+// rolled back and the box said, what was typed staying either way: 0 and
+// `changedText` for another desk's change, after which the editor holds the
+// record as stored now, so that Modify again overwrites that change
+// knowingly; -1 and the refused save when the record cannot be read.
+static int RecordUnchangedElsewhere(int id, StoredFields* asRead, int (*readStored)(int, StoredFields*),
+                                    int changedText)
+{
+    StoredFields now;
+    if (readStored(id, &now) != 1) {
+        RollbackStoreWrite();
+        ShowErrorBox(kTextSaveRefused);
+        return -1;
+    }
+    if (asRead->id != id || asRead->count == 0 || SameStoredFields(&now, asRead))
+        return 1;
+    RollbackStoreWrite();
+    *asRead = now;
+    ShowErrorBox(changedText);
+    return 0;
 }
 
 // Modify of a reservation that another desk deleted since it was opened
@@ -330,6 +405,15 @@ static void SaveReservation(void)
         }
         ShowErrorBox(kTextDeletedElsewhere);
         ui.panel = Panel::NewReservation;
+        return;
+    }
+    int unchanged = RecordUnchangedElsewhere(ui.currentReservationId, &ui.reservationAsRead,
+                                             ReadStoredReservation, kTextChangedElsewhere);
+    if (unchanged != 1) {
+        // The state is not typed but stored at once: the panel shows the
+        // one the other desk left.
+        if (unchanged == 0)
+            ui.reservationStatus = StatusOfStored(&ui.reservationAsRead);
         return;
     }
     WriteReservationFields(ui.currentReservationId);
@@ -403,6 +487,7 @@ static void DeleteOpenReservation(void)
 static void CancelReservationPanel(void)
 {
     CloseInlineEditor();
+    ui.reservationAsRead.count = 0;
     ui.panel = Panel::DayList;
 }
 
@@ -425,6 +510,9 @@ struct SettingsKind {
     void (*freeCache)(void);
     int (*isLive)(int id);       // 1 while no other desk has deleted record id
     int deletedText;             // text id of a Modify of a record deleted elsewhere
+    StoredFields* asRead;        // the record as its editor read it
+    int (*readStored)(int id, StoredFields* fields);
+    int changedText;             // text id of a Modify of a record changed elsewhere
 };
 
 static void ClearServiceEditor(void)
@@ -476,19 +564,21 @@ static void AskTableCategoryDelete(int id, char* buf, int size)
 static const SettingsKind kServiceKind = {
     &ui.editServiceId, kTextDeleteService, AskServiceDelete, ClearServiceEditor, NewService,
     WriteServiceFields, TouchService, DeleteService, FreeServiceCache, ServiceIsLive,
-    kTextServiceDeletedElsewhere,
+    kTextServiceDeletedElsewhere, &ui.serviceAsRead, ReadStoredService, kTextServiceChangedElsewhere,
 };
 
 static const SettingsKind kTableCategoryKind = {
     &ui.editTableId, kTextDeleteTableCategory, AskTableCategoryDelete, ClearTableCategoryEditor, NewTableCategory,
     WriteTableCategoryFields, TouchTableCategory, DeleteTableCategory, FreeTableCategoryCache,
-    TableCategoryIsLive, kTextTableCategoryDeletedElsewhere,
+    TableCategoryIsLive, kTextTableCategoryDeletedElsewhere, &ui.tableAsRead, ReadStoredTableCategory,
+    kTextTableCategoryChangedElsewhere,
 };
 
 // The end of every change of a settings record that the store took.
 static void FinishSettingsChange(const SettingsKind* kind)
 {
     *kind->editId = kNothingEdited;
+    kind->asRead->count = 0;
     kind->freeCache();
     RebuildOccupancy();
 }
@@ -538,6 +628,8 @@ static void SaveSettingsRecord(const SettingsKind* kind)
         *kind->editId = kNewRecord;
         return;
     }
+    if (RecordUnchangedElsewhere(id, kind->asRead, kind->readStored, kind->changedText) != 1)
+        return;
     kind->writeFields(id);
     kind->touch(id);
     if (CommitActionWrites(kTextSaveRefused) != 0)
@@ -576,11 +668,12 @@ static void DeleteSettingsRecord(const SettingsKind* kind)
 }
 
 // Cancel on a settings screen with an item in the editor; Back without one.
-static void CancelSettingsEditor(int* editId)
+static void CancelSettingsEditor(int* editId, StoredFields* asRead)
 {
     if (*editId != kNothingEdited) {
         CloseInlineEditor();
         *editId = kNothingEdited;
+        asRead->count = 0;
         return;
     }
     ChangeScreen(Screen::Book);
@@ -597,8 +690,8 @@ void DoButton(int id)
         switch (ui.screen) {
         case Screen::Book: CancelReservationPanel(); break;
         case Screen::SettingsMenu: ChangeScreen(Screen::Book); break;
-        case Screen::Tables: CancelSettingsEditor(&ui.editTableId); break;
-        case Screen::Services: CancelSettingsEditor(&ui.editServiceId); break;
+        case Screen::Tables: CancelSettingsEditor(&ui.editTableId, &ui.tableAsRead); break;
+        case Screen::Services: CancelSettingsEditor(&ui.editServiceId, &ui.serviceAsRead); break;
         }
         break;
     case kCmdAdd:
@@ -684,6 +777,27 @@ static void StartNewReservation(int serviceId)
     GetServiceName(ui.serviceNameText, serviceId);
 }
 
+// The panel shows the record as Modify will compare it with the book: read
+// whole in one statement, so that what the host sees is what is compared.
+static int ShowStoredReservation(int id)
+{
+    const StoredFields* f = &ui.reservationAsRead;
+    if (ReadStoredReservation(id, &ui.reservationAsRead) != 1)
+        return 0;
+    snprintf(ui.nameText, sizeof ui.nameText, "%s", f->texts[kStoredName]);
+    snprintf(ui.phoneText, sizeof ui.phoneText, "%s", f->texts[kStoredPhone]);
+    snprintf(ui.commentText, sizeof ui.commentText, "%s", f->texts[kStoredComment]);
+    ui.people = ParseDecimal(f->texts[kStoredPeople]);
+    ui.reservationServiceId = ParseDecimal(f->texts[kStoredService]);
+    ui.timeText[0] = 0;
+    if (f->count > kStoredTime)
+        snprintf(ui.timeText, sizeof ui.timeText, "%s", f->texts[kStoredTime]);
+    ui.reservationStatus = StatusOfStored(f);
+    ui.serviceNameText[0] = 0;
+    GetServiceName(ui.serviceNameText, ui.reservationServiceId);
+    return 1;
+}
+
 void OpenReservation(int id)
 {
     ui.nameText[0] = 0;
@@ -692,6 +806,10 @@ void OpenReservation(int id)
     ui.panel = Panel::EditReservation;
     ui.reservationEdited = 0;
     ui.currentReservationId = id;
+    if (ShowStoredReservation(id))
+        return;
+    // Not readable whole now: the panel shows what the field reads give,
+    // and Modify has nothing to compare with.
     GetReservationName(ui.nameText, id);
     GetReservationPhone(ui.phoneText, id);
     ui.people = CachedPeople(id);
@@ -710,6 +828,14 @@ static void OpenTableCategory(int id)
     ui.tableEdited = 0;
     ui.editTableId = id;
     ui.tableNameText[0] = 0;
+    // As for a reservation: the editor shows what its Modify compares.
+    const StoredFields* f = &ui.tableAsRead;
+    if (ReadStoredTableCategory(id, &ui.tableAsRead) == 1) {
+        snprintf(ui.tableNameText, sizeof ui.tableNameText, "%s", f->texts[kStoredName]);
+        ui.tableCapacity = ParseDecimal(f->texts[kStoredCapacity]);
+        ui.tableNumber = ParseDecimal(f->texts[kStoredNumber]);
+        return;
+    }
     GetTableCategoryName(ui.tableNameText, id);
     ui.tableCapacity = -1;
     ui.tableNumber = -1;
@@ -728,7 +854,10 @@ static void OpenService(int id)
     ui.serviceEdited = 0;
     ui.editServiceId = id;
     ui.serviceNameEditText[0] = 0;
-    GetServiceName(ui.serviceNameEditText, id);
+    if (ReadStoredService(id, &ui.serviceAsRead) == 1)
+        snprintf(ui.serviceNameEditText, sizeof ui.serviceNameEditText, "%s", ui.serviceAsRead.texts[kStoredName]);
+    else
+        GetServiceName(ui.serviceNameEditText, id);
 }
 
 // Whether the list rows of the current screen react. On the book screen only

@@ -29,3 +29,11 @@ void DoField(const HitZone* zone, int x);
 int SetPartyStatus(int id, int status);
 // Keeps with an arrived party the tables the seating gives it now.
 void KeepArrivedTables(int id);
+// Whether the edit panel is open on reservation id and holds it as read,
+// with the evening's fields (ui.reservationAsRead).
+int PanelHoldsStored(int id);
+// Takes this desk's own committed write of a reservation's state and kept
+// tables into what the open panel read of it (`written`: the record read
+// back inside that write's transaction), so that the panel's Modify does
+// not take it for another desk's change.
+void TakeOwnEveningWrite(const StoredFields* written);

@@ -7,6 +7,8 @@
 // rest of the run: nothing here is urgent.
 #include "app/finished_days.h"
 
+#include "app/clicks.h"
+
 #include "platform/platform.h"
 #include "screens/service_day.h"
 #include "seating/occupancy.h"
@@ -109,10 +111,17 @@ int KeepFinishedDays(void)
     int written = 0;
     for (int k = 0; k < dayCount; k++)
         written += KeepDay(days[k].serviceId, days[k].d, days[k].m, days[k].y);
+    // A party of a finished day may be open in the edit panel: its kept
+    // tables are this desk's own write, read back before the commit.
+    StoredFields after;
+    int open = ui.reservationAsRead.id;
+    int own = written > 0 && PanelHoldsStored(open) && ReadStoredReservation(open, &after) == 1;
     if (CommitStoreWrite() != 0) {
         givenUp = 1;
         return 0;
     }
+    if (own)
+        TakeOwnEveningWrite(&after);
     FreeReservationCache();
     // Days whose parties all found no table still count as work done: the
     // walk has more to look at.

@@ -469,3 +469,69 @@ int NewTableCategory(void)
 {
     return InsertPlaceholder(kTableCategoriesTable);
 }
+
+// ---------------------------------------------------------------------------
+// A record as stored, for the editors' look at others' changes
+// ---------------------------------------------------------------------------
+
+static int CopyStoredRow(void* arg, int columnCount, char** columnTexts, char**)
+{
+    StoredFields* fields = (StoredFields*)arg;
+    int count = columnCount < kStoredFieldsMax ? columnCount : kStoredFieldsMax;
+    for (int c = 0; c < count; c++)
+        snprintf(fields->texts[c], sizeof fields->texts[c], "%s", columnTexts[c] != nullptr ? columnTexts[c] : "");
+    fields->count = count;
+    return 0;
+}
+
+// One statement, so that the fields are all of one moment; inside a write
+// transaction that moment is the transaction's (on a server, after the lock
+// that IsLive took on the row).
+static int ReadStoredRow(int table, const int* columns, int columnCount, int id, StoredFields* fields)
+{
+    memset(fields, 0, sizeof *fields);
+    fields->id = id;
+    char sql[512];
+    int used = snprintf(sql, sizeof sql, "SELECT ");
+    for (int c = 0; c < columnCount && used < (int)sizeof sql; c++)
+        used += snprintf(sql + used, sizeof sql - (size_t)used, "%s%s", c > 0 ? "," : "", kBookColumnNames[columns[c]]);
+    if (used < (int)sizeof sql)
+        snprintf(sql + used, sizeof sql - (size_t)used, " FROM %s WHERE deleted=0 AND id=%d", kBookTableNames[table], id);
+    if (ExecStatement(sql, CopyStoredRow, fields, nullptr) != 0) {
+        fields->count = 0;
+        return -1;
+    }
+    return fields->count > 0 ? 1 : 0;
+}
+
+int ReadStoredReservation(int id, StoredFields* fields)
+{
+    static const int kColumns[kStoredFieldsMax] = {kColumnName,    kColumnPhone,  kColumnComment,
+                                                   kColumnPeople,  kColumnService, kColumnDate,
+                                                   kColumnStatus,  kColumnTime,   kColumnTables};
+    // A book of an earlier version has not the evening's columns yet.
+    return ReadStoredRow(kReservationsTable, kColumns, Store.eveningColumns ? 9 : 6, id, fields);
+}
+
+int ReadStoredService(int id, StoredFields* fields)
+{
+    static const int kColumns[1] = {kColumnName};
+    return ReadStoredRow(kServicesTable, kColumns, 1, id, fields);
+}
+
+int ReadStoredTableCategory(int id, StoredFields* fields)
+{
+    static const int kColumns[3] = {kColumnName, kColumnCapacity, kColumnNumber};
+    return ReadStoredRow(kTableCategoriesTable, kColumns, 3, id, fields);
+}
+
+int SameStoredFields(const StoredFields* a, const StoredFields* b)
+{
+    if (a->id != b->id || a->count != b->count)
+        return 0;
+    for (int c = 0; c < a->count && c < kStoredFieldsMax; c++) {
+        if (strcmp(a->texts[c], b->texts[c]) != 0)
+            return 0;
+    }
+    return 1;
+}

@@ -234,6 +234,43 @@ int DeleteTableCategory(int id);
 int NewTableCategory(void);
 int TableCategoryIsLive(int id);                 // as ReservationIsLive
 
+// A record's fields as the book holds them at one moment, read in one
+// statement from the book itself (never from what the paint keeps), each as
+// the text the engine gives (a NULL reads as empty). An editor keeps those
+// of the record it opened; its Modify reads them again inside the write
+// transaction, and a difference is a change another desk committed
+// meanwhile, which must not be overwritten unseen. The modification time
+// cannot tell it: it counts whole seconds.
+enum { kStoredFieldsMax = 9 };
+struct StoredFields {
+    int id;    // the record read
+    int count; // fields read; 0 when none is held (never read, or no live row)
+    char texts[kStoredFieldsMax][kTextCapacity];
+};
+// Where each field is in `texts`. A reservation holds the first six, and the
+// evening's three when the book has their columns; a service its name; a
+// table category its name, capacity and number.
+enum StoredField {
+    kStoredName = 0,
+    kStoredPhone = 1,
+    kStoredComment = 2,
+    kStoredPeople = 3,
+    kStoredService = 4,
+    kStoredDate = 5,
+    kStoredStatus = 6,
+    kStoredTime = 7,
+    kStoredTables = 8,
+    kStoredCapacity = 1, // table categories
+    kStoredNumber = 2,
+};
+// 1 when the live record was read into *fields, 0 when no live row has the
+// id (count 0), -1 when the statement failed (count 0).
+int ReadStoredReservation(int id, StoredFields* fields);
+int ReadStoredService(int id, StoredFields* fields);
+int ReadStoredTableCategory(int id, StoredFields* fields);
+// 1 when both hold the same record with the same fields.
+int SameStoredFields(const StoredFields* a, const StoredFields* b);
+
 // ---------------------------------------------------------------------------
 // Record caches: live records in ascending id order, loaded on first use and
 // dropped as a whole after a write of their kind.

@@ -33,6 +33,10 @@ enum TextId {
     kTextDeletedElsewhere = 300, // Modify of a reservation deleted at another desk; what was typed is kept
     kTextServiceDeletedElsewhere = 301,       // the same for a service
     kTextTableCategoryDeletedElsewhere = 302, // and for a table category
+    kTextChangedElsewhere = 460, // Modify of a reservation another desk changed since it was opened; nothing saved, typing kept
+    kTextServiceChangedElsewhere = 461,       // the same for a service
+    kTextTableCategoryChangedElsewhere = 462, // and for a table category
+    kTextServiceGoneForAdd = 463, // Add of a reservation whose service another desk deleted; typing kept
     kTextBookCopied = 320,      // tablora-sheet --copy-to: done, before the target
     kTextCopyTargetHoldsBook = 321, // refused, before the target
     kTextCopyNoSource = 322,    // no book to copy, before the source

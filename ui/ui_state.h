@@ -124,6 +124,17 @@ struct UiState {
     int tableNumber;                 // tables of that category
     int tableEdited;                 // 1: the table category editor offers Add or Modify
 
+    // What each editor read of its record when it opened, as the book held
+    // it (store.h's StoredFields): its Modify writes only while the book
+    // still holds that, so that another desk's change is never overwritten
+    // unseen. After a Modify refused for such a change they hold the record
+    // as it was then, so that the next Modify overwrites it knowingly. This
+    // desk's own writes of an open reservation's state go into it too.
+    // Empty (count 0) while no editor holds a stored record.
+    StoredFields reservationAsRead;
+    StoredFields serviceAsRead;
+    StoredFields tableAsRead;
+
     // Scrolling and pointer
     int scrollOffset;                // pixels the day list is scrolled up; 0..scrollMax
     int scrollMax;                   // computed by every day-list paint, which brings scrollOffset within it

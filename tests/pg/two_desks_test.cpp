@@ -9,7 +9,8 @@
 // file that both copies open: a reservation added at one desk shows at the
 // other with nobody touching it; both desks adding at once both get their
 // reservations, with distinct ids; both modifying one reservation at once,
-// each Modify lands whole and the last one wins; and a reservation deleted
+// each Modify lands whole, or writes nothing and says so when the other
+// desk's landed since the reservation was opened; and a reservation deleted
 // at one desk while it is open at the other is not written into by the
 // other's Modify, which says so.
 #include "tests/pg/pg_server.h"
@@ -166,6 +167,11 @@ public:
         return PlatformLastBoxText();
     }
 
+    // Whether a Modify's outcome is one it may have at two busy desks: stored
+    // (no box), or refused whole because the other desk's Modify landed
+    // since the reservation was opened here.
+    static int ModifyTold(int box) { return box == 0 || box == kTextChangedElsewhere; }
+
     // Delete of reservation id, the question answered Yes.
     int Delete(int id)
     {
@@ -251,7 +257,8 @@ void WriteLine(int fd, const std::string& line)
 //   add NAME                 -> the box shown (0 for none)
 //   addmany PREFIX N         -> the number of boxes shown by N adds named PREFIX-0 ...
 //   modifymany ID PREFIX N   -> the same for N Modify of ID, the k-th writing PREFIX-k
-//                               and k + 1 covers
+//                               and k + 1 covers, not counting the boxes that say
+//                               the other desk changed it meanwhile
 //   delete ID                -> the box shown
 //   wait TEXT                -> 1 when a paint drew TEXT with nobody touching the window
 //   quit                     -> the desk closes; no answer
@@ -282,7 +289,7 @@ int RunOtherDesk(const char* book, int in, int out)
         } else if (command == "modifymany") {
             words >> id >> text >> count;
             for (int k = 0; k < count; k++)
-                boxes += desk.Modify(id, text + "-" + std::to_string(k), k + 1) != 0;
+                boxes += !Desk::ModifyTold(desk.Modify(id, text + "-" + std::to_string(k), k + 1));
             WriteLine(out, std::to_string(boxes));
         } else if (command == "delete") {
             words >> id;
@@ -507,25 +514,41 @@ TEST_P(TwoDesksTest, DesksAddingAtOnceBothGetTheirReservationsWithDistinctIds)
               2 * kRepeats);
 }
 
-TEST_P(TwoDesksTest, DesksModifyingOneReservationAtOnceEachLandWholeAndTheLastWins)
+// No Modify overwrites the other desk's unseen: one that finds the other's
+// landed since it opened the reservation writes nothing and says so. What
+// the book holds at the end is one desk's last stored Modify, whole.
+TEST_P(TwoDesksTest, DesksModifyingOneReservationAtOnceEachLandWholeOrAreTold)
 {
     ASSERT_EQ(here.Add("Shared"), 0);
     int id = IdOf("Shared");
     ASSERT_GT(id, 0);
     Send("modifymany " + std::to_string(id) + " there " + std::to_string(kRepeats));
-    int refused = 0;
-    for (int k = 0; k < kRepeats; k++)
-        refused += here.Modify(id, "here-" + std::to_string(k), k + 1) != 0;
+    int unexpected = 0, lastStoredHere = -1;
+    for (int k = 0; k < kRepeats; k++) {
+        int box = here.Modify(id, "here-" + std::to_string(k), k + 1);
+        unexpected += !Desk::ModifyTold(box);
+        if (box == 0)
+            lastStoredHere = k;
+    }
     EXPECT_EQ(Answer(), "0");
-    EXPECT_EQ(refused, 0);
-    // One desk's last Modify, whole: its name, phone, comment and covers.
+    EXPECT_EQ(unexpected, 0);
+    // One desk's stored Modify, whole: its name, phone, comment and covers.
     std::string row = Query("SELECT name || '|' || phone || '|' || comment || '|' || people || '|' || deleted "
                             "FROM RESERVATIONS WHERE id=" + std::to_string(id));
-    std::string last = std::to_string(kRepeats - 1);
-    std::string covers = std::to_string(kRepeats);
-    EXPECT_TRUE(row == "here-" + last + "|here-" + last + "|here-" + last + "|" + covers + "|0" ||
-                row == "there-" + last + "|there-" + last + "|there-" + last + "|" + covers + "|0")
-        << row;
+    int found = 0;
+    for (const char* desk : {"here", "there"}) {
+        for (int k = 0; k < kRepeats; k++) {
+            std::string text = std::string(desk) + "-" + std::to_string(k);
+            if (row != text + "|" + text + "|" + text + "|" + std::to_string(k + 1) + "|0")
+                continue;
+            found = 1;
+            // This desk's, then its last stored one: a later one stored would have replaced it.
+            if (std::string(desk) == "here") {
+                EXPECT_EQ(k, lastStoredHere);
+            }
+        }
+    }
+    EXPECT_TRUE(found) << row;
     // Nothing else was written.
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM RESERVATIONS WHERE name LIKE 'here-%' OR name LIKE 'there-%' "
                        "OR phone LIKE 'here-%' OR phone LIKE 'there-%'"),
