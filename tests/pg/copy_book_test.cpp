@@ -460,10 +460,15 @@ TEST_F(CopyBookTest, NoBookToCopyMakesNothingOnEitherSide)
     EXPECT_EQ(ServerTables(bare), "0:");
     EXPECT_FALSE(FileExists(target));
 
-    // A server that cannot be reached is named without its password.
+    // A server that cannot be reached is named without its password, after
+    // the warning that the command line showed it.
     run = Run({"--db", path, "--copy-to", "postgresql://desk:s3cret@/book?host=/nonexistent-folder"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot connect to database: postgresql://desk@/book?host=/nonexistent-folder\n");
+    const std::string shown = "postgresql://desk@/book?host=/nonexistent-folder";
+    EXPECT_EQ(run.err.rfind("Warning: the book's address holds a password", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(": " + shown + "\nCannot connect to database: " + shown + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("s3cret"), std::string::npos);
 }
 
 TEST_F(CopyBookTest, CopyToStandsAloneOnTheCommandLine)

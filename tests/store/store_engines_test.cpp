@@ -416,7 +416,7 @@ TEST(ServerBookNames, MessagesNeverShowAPassword)
         {"postgresql://desk@db.example/book?password=s3cret", "postgresql://desk@db.example/book"},
         {"postgresql:///book?password=s3cret&host=/tmp", "postgresql:///book?host=/tmp"},
         {"postgresql:///book?host=/tmp&password=s3cret&sslmode=disable", "postgresql:///book?host=/tmp&sslmode=disable"},
-        {"postgres://:s3cret@db/book", "postgres://@db/book"},
+        {"postgres://:s3cret@db/book", "postgres://db/book"},
         {"/home/desk/my:file@x.sql", "/home/desk/my:file@x.sql"},
     };
     for (const Case& c : cases) {
