@@ -77,9 +77,16 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--db") == 0 && i + 1 < argc && argv[i + 1][0]) {
-            snprintf(gGivenBook, sizeof gGivenBook, "%s", argv[++i]);
-            SetGivenBook(gGivenBook);
-            HideBookPassword(argv[i]);
+            // One too long for the copy is left as it is (and refused, as
+            // any book name that does not fit).
+            i++;
+            if (strlen(argv[i]) < sizeof gGivenBook) {
+                snprintf(gGivenBook, sizeof gGivenBook, "%s", argv[i]);
+                SetGivenBook(gGivenBook);
+                HideBookPassword(argv[i]);
+            } else {
+                SetGivenBook(argv[i]);
+            }
         } else if (strcmp(argv[i], "--paint-once") == 0) {
             gPaintOnce = 1;
         } else if (strcmp(argv[i], "--db") == 0) {

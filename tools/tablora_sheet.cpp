@@ -124,6 +124,10 @@ static char givenAddresses[2][kBookPathCapacity];
 // password then hidden from the process list.
 static const char* KeepAddress(char* argument, int which)
 {
+    // One too long for the copy is left as it is (and refused, as any book
+    // name that does not fit).
+    if (strlen(argument) >= sizeof givenAddresses[which])
+        return argument;
     snprintf(givenAddresses[which], sizeof givenAddresses[which], "%s", argument);
     HideBookPassword(argument);
     return givenAddresses[which];

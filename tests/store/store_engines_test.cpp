@@ -391,7 +391,7 @@ TEST_P(ServerBookTest, TwoConnectionsAddingGetDistinctIds)
 TEST_P(ServerBookTest, AnUnreachableServerIsRefused)
 {
     std::string bad = "postgresql://tablora:secret@/nobook?host=/nonexistent-folder&connect_timeout=2";
-    EXPECT_EQ(OpenStoreAt(bad.c_str()), -1);
+    EXPECT_EQ(OpenStoreAt(bad.c_str()), kOpenNoServer);
     EXPECT_FALSE((Store.engine == &ServerEngine));
     EXPECT_EQ(FirstReservationId(), -1);
 }
