@@ -174,8 +174,9 @@ TEST_F(ConnectionToolTest, TheToolNeverPrintsAPasswordAndWarnsOfIt)
                     EXPECT_EQ(output.find(secret), std::string::npos) << form.address << " " << locale;
             }
             // The warning, in the user's language, before anything else.
-            const char* warning = strcmp(locale, "C.UTF-8") == 0 ? "Warning: the book's address holds a password"
-                                                                  : "Attention : l'adresse du carnet contient un mot de passe";
+            const char* warning = strcmp(locale, "C.UTF-8") == 0
+                                      ? "Warning: the book's address holds a password"
+                                      : "Attention : l'adresse du carnet contient un mot de passe";
             EXPECT_EQ(where.err.rfind(warning, 0), 0u) << where.err;
             EXPECT_NE(where.err.find(std::string(": ") + form.shown + "\n"), std::string::npos) << where.err;
             EXPECT_NE(where.err.find("~/.pgpass"), std::string::npos);
@@ -217,6 +218,31 @@ TEST_F(ConnectionToolTest, TheProcessListLosesThePasswordOnceTheToolHasStarted)
     EXPECT_NE(cmdline.find("127.0.0.1"), std::string::npos) << cmdline;
     EXPECT_EQ(cmdline.find("s3cret"), std::string::npos) << cmdline;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST_F(ConnectionToolTest, ThePaintedOnceProgramPrintsItsBookWithoutThePassword)
+{
+    // The tests' server trusts its user: the password is there to be hidden.
+    const std::string uri = NewTestDatabase();
+    ASSERT_FALSE(uri.empty());
+    const std::string withPassword = uri + "&password=s3cret";
+    char shown[kBookPathCapacity];
+    ShownBookName(withPassword.c_str(), shown, (int)sizeof shown);
+    std::string program = ToolPath();
+    program = program.substr(0, program.rfind('/')) + "/tablora";
+    ASSERT_TRUE(FileExists(program)) << program;
+    std::string command = "env HOME=" + ShellQuote(dir) + " LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen " +
+                          ShellQuote(program) + " --paint-once --db " + ShellQuote(withPassword) + " >" +
+                          ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err");
+    CloseStore();
+    int raw = system(command.c_str());
+    std::string out = ReadWholeFile(dir + "/out"), err = ReadWholeFile(dir + "/err");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << err;
+    EXPECT_NE(out.find(std::string("\nbook\t") + shown + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("s3cret"), std::string::npos) << out;
+    EXPECT_EQ(err.find("s3cret"), std::string::npos) << err;
+    EXPECT_NE(err.find("Warning: the book's address holds a password"), std::string::npos) << err;
+    DropTestDatabase(uri);
 }
 
 // ===========================================================================
@@ -367,10 +393,11 @@ TEST_F(ConnectionFailureTest, EachFailureSaysWhichAndNeverShowsThePassword)
         const char* fr;  // and in French
     };
     const char* kBadLoginEn = "Cannot connect to the database: the server refused the user name or the password";
-    const char* kBadLoginFr =
-        "Impossible de se connecter à la base de données : le serveur a refusé le nom d'utilisateur ou le mot de passe";
+    const char* kBadLoginFr = "Impossible de se connecter à la base de données : le serveur a refusé le nom "
+                              "d'utilisateur ou le mot de passe";
     const char* kNoServerEn = "Cannot connect to the database: no server answers at this address";
-    const char* kNoServerFr = "Impossible de se connecter à la base de données : aucun serveur ne répond à cette adresse";
+    const char* kNoServerFr =
+        "Impossible de se connecter à la base de données : aucun serveur ne répond à cette adresse";
     const Case cases[] = {
         {TcpAddress("pwuser", "wrong-horse", "pwbook"), kOpenBadLogin, kTextBadLogin, kBadLoginEn, kBadLoginFr},
         {SocketAddress("pwuser", "wrong-horse", "pwbook"), kOpenBadLogin, kTextBadLogin, kBadLoginEn, kBadLoginFr},
