@@ -4,12 +4,17 @@
 //   tablora [--db FILE] [--paint-once]
 //
 // --db FILE opens that book instead of the one the program finds by itself
-// (see LocateBook). --paint-once starts as usual, paints the window once,
-// prints where it found its book and its help pages and closes as the close
-// box does: how the packaging is checked without anyone at the screen.
+// (see LocateBook); a server's address that holds a password is copied and
+// the password overwritten in argv, so that the process list shows it no
+// longer, and the start warns of it (WarnOfPasswordInBook). --paint-once
+// starts as usual, paints the window once, prints where it found its book (a
+// server's address without its password) and its help pages and closes as
+// the close box does: how the packaging is checked without anyone at the
+// screen.
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/platform.h"
+#include "store/store.h"
 #include "ui/ui_state.h"
 
 #include <stdio.h>
@@ -20,6 +25,8 @@
 static const char kApplicationId[] = "org.example.tablora.Tablora";
 
 static int gPaintOnce;   // --paint-once
+// The --db argument, copied before its password is hidden from the process list.
+static char gGivenBook[kBookPathCapacity];
 
 class TabloraDlg : public CtablorawinDlg {
 public:
@@ -35,8 +42,11 @@ protected:
         // The day's backup once the window is up, so that it never delays it.
         StartDueBackup();
         if (gPaintOnce) {
-            printf("id\t%s\nbook\t%s\nhelp\t%s\nlanguage\t%d\ntranslated\t%d\n", kApplicationId,
-                   CurrentBookPath(), HelpSite(), ui.language, PlatformToolkitTranslated());
+            // A server's address without its password.
+            char book[kBookPathCapacity];
+            ShownBookName(CurrentBookPath(), book, (int)sizeof book);
+            printf("id\t%s\nbook\t%s\nhelp\t%s\nlanguage\t%d\ntranslated\t%d\n", kApplicationId, book,
+                   HelpSite(), ui.language, PlatformToolkitTranslated());
             fflush(stdout);
             // Not from inside the paint: once it has returned.
             PlatformCallSoon(CloseWindow, this);
@@ -67,7 +77,16 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--db") == 0 && i + 1 < argc && argv[i + 1][0]) {
-            SetGivenBook(argv[++i]);
+            // One too long for the copy is left as it is (and refused, as
+            // any book name that does not fit).
+            i++;
+            if (strlen(argv[i]) < sizeof gGivenBook) {
+                snprintf(gGivenBook, sizeof gGivenBook, "%s", argv[i]);
+                SetGivenBook(gGivenBook);
+                HideBookPassword(argv[i]);
+            } else {
+                SetGivenBook(argv[i]);
+            }
         } else if (strcmp(argv[i], "--paint-once") == 0) {
             gPaintOnce = 1;
         } else if (strcmp(argv[i], "--db") == 0) {

@@ -174,7 +174,37 @@ void TellDamageFoundLater(void)
     if (told)
         return;
     told = 1;
-    ShowErrorBoxWithPath(kTextDamagedWhileRead, gBookPath);
+    char shown[kBookPathCapacity];
+    ShownBookName(gBookPath, shown, (int)sizeof shown);
+    ShowErrorBoxWithPath(kTextDamagedWhileRead, shown);
+}
+
+int OpenFailureText(int opened)
+{
+    switch (opened) {
+    case kOpenBadLogin:
+        return kTextBadLogin;
+    case kOpenNoServer:
+        return kTextNoServer;
+    case kOpenTlsRefused:
+        return kTextTlsRefused;
+    case kOpenNoDatabase:
+        return kTextNoDatabase;
+    default:
+        return kTextCannotConnect;
+    }
+}
+
+void WarnOfPasswordInBook(const char* book)
+{
+    if (!BookNameHoldsPassword(book))
+        return;
+    char text[kTextCapacity * 2], message[kTextCapacity * 6], shown[kBookPathCapacity];
+    LoadText(kTextPasswordInAddress, text, (int)sizeof text);
+    if (PlatformCp1252ToUtf8(text, message, (int)sizeof message) < 0)
+        snprintf(message, sizeof message, "%s", text);
+    ShownBookName(book, shown, (int)sizeof shown);
+    fprintf(stderr, "%s: %s\n", message, shown);
 }
 
 int StartDataAt(const char* path)
@@ -190,6 +220,7 @@ int StartDataAt(const char* path)
         PrepareBookFolder(gBookPath);   // a failure shows when the store cannot be opened
     // A new book's services are named in the user's language.
     Store.seedLanguage = ui.language;
+    WarnOfPasswordInBook(gBookPath);
     int rc = place < 0 ? -1 : OpenStoreAt(gBookPath);
     if (place >= 0 && BookFoundDamaged(rc)) {
         if (PutSoundBackupInPlace() != 0)
@@ -199,15 +230,16 @@ int StartDataAt(const char* path)
             rc = -1;
     }
     if (rc < 0) {
-        // Every failure of the store reads the same to the user, with the
-        // file it tried, so that someone can look at it.
-        // A server's URI is shown without its password.
+        // A file's failures read the same to the user, with the file it
+        // tried, so that someone can look at it; a server's say which of
+        // the login, the server, its TLS or the database is at fault. A
+        // server's URI is shown without its password.
         char shown[kBookPathCapacity];
         ShownBookName(gBookPath, shown, (int)sizeof shown);
         if (shown[0])
-            ShowErrorBoxWithPath(kTextCannotConnect, shown);
+            ShowErrorBoxWithPath(OpenFailureText(rc), shown);
         else
-            ShowErrorBox(kTextCannotConnect);
+            ShowErrorBox(OpenFailureText(rc));
         return 0;
     }
     ui.db = Store.db;

@@ -31,7 +31,16 @@ void SetGivenBook(const char* path);
 // The book the last start-up opened or tried (empty before any).
 const char* CurrentBookPath(void);
 
-// Opens the store; on failure shows text 133 with the book's path and
+// The text that says why a book could not be opened: from the codes of a
+// server's book (kOpenBadLogin ...) its own, else text 133.
+int OpenFailureText(int opened);
+// When the book's address holds a password: says on standard error, in the
+// user's language, that the machine's other users can read it, and where to
+// keep it instead (text 444), with the address without it. Nothing else.
+void WarnOfPasswordInBook(const char* book);
+
+// Opens the store; on failure shows the text of OpenFailureText with the
+// book's name (a server's address without its password) and
 // returns 0 (the program ends). A book found damaged or emptied (its check
 // failed, its first load could not read every row, or it holds no database
 // beside its backups) is never shown nor written: the user is told, and

@@ -135,14 +135,14 @@ static int ServerRun(PGconn* db, const char* sql)
     return ok ? 0 : -1;
 }
 
-// A connection speaking UTF-8, as the server engine's; null when the server
-// cannot be reached.
+// A connection speaking UTF-8, made within the same bounds as the server
+// engine's; null when the server cannot be reached.
 static PGconn* ConnectServer(const char* uri)
 {
-    PGconn* db = PQconnectdb(uri);
-    if (db == nullptr)
+    PGconn* db = nullptr;
+    if (PgOpenConnection(uri, &db) != 0)
         return nullptr;
-    if (PQstatus(db) != CONNECTION_OK || PQsetClientEncoding(db, "UTF8") != 0) {
+    if (PQsetClientEncoding(db, "UTF8") != 0) {
         PQfinish(db);
         return nullptr;
     }

@@ -8,9 +8,11 @@
 // through the functions of store.h.
 #include "store/store.h"
 #include "store/store_engine.h"
+#include "store/pg/pg_engine.h"
 
 #include "platform/platform.h"
 
+#include <stdio.h>
 #include <string.h>
 
 StoreState Store;
@@ -247,35 +249,30 @@ void ShownBookName(const char* book, char* shown, int size)
     shown[0] = 0;
     if (book == nullptr)
         return;
-    int n = 0;
-    const char* p = book;
-    const char* scheme = IsServerBook(book) ? strstr(book, "://") : nullptr;
-    // The user information ends at the first '@' before the host's '/' or '?'.
-    const char* userEnd = nullptr;
-    if (scheme != nullptr) {
-        for (const char* q = scheme + 3; *q && *q != '/' && *q != '?'; q++) {
-            if (*q == '@')
-                userEnd = q;
-        }
+    // A server's address is shown as libpq reads it, so that no spelling of
+    // a password can slip past a reading of our own.
+    if (IsServerBook(book)) {
+        PgShownAddress(book, shown, size);
+        return;
     }
-    while (*p && n < size - 1) {
-        if (scheme != nullptr && userEnd != nullptr && p > scheme + 2 && p < userEnd && *p == ':') {
-            // user:password@ keeps the user only.
-            p = userEnd;
-            continue;
-        }
-        if (scheme != nullptr && (*p == '?' || *p == '&') && strncmp(p + 1, "password=", 9) == 0) {
-            // A password among the parameters is left out whole.
-            const char* end = strchr(p + 1, '&');
-            if (*p == '?' && end != nullptr) {
-                shown[n++] = '?';
-                p = end + 1;
-            } else {
-                p = end != nullptr ? end : p + strlen(p);
-            }
-            continue;
-        }
-        shown[n++] = *p++;
-    }
-    shown[n] = 0;
+    snprintf(shown, (size_t)size, "%s", book);
+}
+
+int BookNameHoldsPassword(const char* book)
+{
+    return IsServerBook(book) && PgAddressHoldsPassword(book);
+}
+
+void HideBookPassword(char* book)
+{
+    if (!BookNameHoldsPassword(book))
+        return;
+    char shown[kStorePathCapacity];
+    ShownBookName(book, shown, (int)sizeof shown);
+    size_t length = strlen(book);
+    size_t kept = strlen(shown);
+    if (kept > length)
+        kept = length;
+    memcpy(book, shown, kept);
+    memset(book + kept, 0, length - kept);
 }

@@ -46,6 +46,15 @@ typedef int (*RowCallback)(void* arg, int columnCount, char** columnTexts, char*
 // its structure fails the engine's check, or it is empty or not a database
 // at all while backups of it sit beside it (it is never seeded then).
 enum { kOpenDamaged = -40, kOpenNotABook = -41 };
+// Why a server's book could not be reached, told from the server's SQLSTATE
+// and from whether a server answers at the address at all: the user or the
+// password was refused (28P01, 28000, or a password the server asked for was
+// not given); no server answered within the bound (nothing listens there,
+// or the network does not answer); the server answers but not with the TLS
+// the address requires (sslmode require or verify-*), or its certificate
+// failed the check; the server has no database of that name (3D000). Any
+// other failure gives -1.
+enum { kOpenBadLogin = -42, kOpenNoServer = -43, kOpenTlsRefused = -44, kOpenNoDatabase = -45 };
 
 // Opens (creating and seeding when needed) tablora.sql in the program's
 // directory. 0 on success, a negative code otherwise.
@@ -58,8 +67,16 @@ int OpenStoreAt(const char* path);
 // OpenStoreAt as the shared book of several desks; any other name is a SQLite
 // file. 1 when `book` names a server's database.
 int IsServerBook(const char* book);
-// The book's name as messages show it: a URI without its password.
+// The book's name as messages show it: a file's path as it is; a server's
+// address rebuilt without its password, however it was written.
 void ShownBookName(const char* book, char* shown, int size);
+// 1 when a server's address holds a password (which the machine's other
+// users can read on the command line), 0 otherwise.
+int BookNameHoldsPassword(const char* book);
+// Writes over the book's name, in place, its shown name (NUL bytes after it)
+// when it holds a password: a program copies its --db argument, then hides
+// the password from the process list (/proc/PID/cmdline).
+void HideBookPassword(char* book);
 // Closes the book if one is open (the result is ignored): Store.engine and
 // Store.db are null after it.
 void CloseStore(void);

@@ -2,6 +2,10 @@
 // terminal from the same store and code as the window program.
 //
 // FILE is a SQLite file or a PostgreSQL connection URI (postgresql://...).
+// A URI is printed without its password, always; one that holds a password
+// is warned of, and the password overwritten in the process's command line.
+// A server that cannot be reached is told apart: the login refused, no
+// server, TLS refused, no such database (OpenFailureText).
 //
 //   tablora-sheet [--db FILE] [--tables] [--month YYYY-MM] [YYYY-MM-DD]
 //   tablora-sheet [--db FILE] --where
@@ -112,6 +116,23 @@ static int ParseDate(const char* text, unsigned* day, unsigned* month, unsigned*
     return 1;
 }
 
+// The book and the copy's target as given, kept here so that the command
+// line's own bytes can lose their password (HideBookPassword).
+static char givenAddresses[2][kBookPathCapacity];
+
+// A copy of a --db or --copy-to argument (which: 0 or 1), the argument's
+// password then hidden from the process list.
+static const char* KeepAddress(char* argument, int which)
+{
+    // One too long for the copy is left as it is (and refused, as any book
+    // name that does not fit).
+    if (strlen(argument) >= sizeof givenAddresses[which])
+        return argument;
+    snprintf(givenAddresses[which], sizeof givenAddresses[which], "%s", argument);
+    HideBookPassword(argument);
+    return givenAddresses[which];
+}
+
 // 1 when the command line is understood.
 static int ParseArguments(int argc, char** argv, SheetRequest* request)
 {
@@ -121,7 +142,7 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
         if (strcmp(arg, "--db") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
-            request->dbPath = argv[++i];
+            request->dbPath = KeepAddress(argv[++i], 0);
         } else if (strcmp(arg, "--where") == 0) {
             request->where = 1;
         } else if (strcmp(arg, "--backup") == 0) {
@@ -135,7 +156,7 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
         } else if (strcmp(arg, "--copy-to") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
-            request->copyTarget = argv[++i];
+            request->copyTarget = KeepAddress(argv[++i], 1);
         } else if (strcmp(arg, "--pdf") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == 0)
                 return 0;
@@ -422,6 +443,9 @@ int main(int argc, char** argv)
 
     char book[kBookPathCapacity];
     int place = LocateBook(request.dbPath, book, (int)sizeof book);
+    WarnOfPasswordInBook(book);
+    if (request.copyTarget)
+        WarnOfPasswordInBook(request.copyTarget);
     if (request.where) {
         if (place < 0)
             return 1;
@@ -465,7 +489,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (opened < 0) {
-        PrintFailure(kTextCannotConnect, book);
+        PrintFailure(OpenFailureText(opened), book);
         CloseStore();
         return 1;
     }

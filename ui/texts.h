@@ -70,6 +70,11 @@ enum TextId {
     kTextDamagedWhileRead = 406, // a later load found the book damaged
     kTextFormerBookAside = 407, // tablora-sheet --restore: before the former book's new name
     kTextHotJournalReadOnly = 408, // tablora-sheet --backup: a killed save's journal on a read-only book
+    kTextBadLogin = 440,        // a server's book: user or password refused, before the address
+    kTextNoServer = 441,        // no server answers at the address, before it
+    kTextTlsRefused = 442,      // the server refused TLS, or its certificate failed, before the address
+    kTextNoDatabase = 443,      // the server has no database of that name, before the address
+    kTextPasswordInAddress = 444, // on standard error: the address holds a password, before the address
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

@@ -4,7 +4,8 @@
 // server engine.
 //
 // Engine messages are never shown; an opening that fails gives the same
-// result codes as the SQLite engine.
+// result codes as the SQLite engine, or one that says why the server could
+// not be reached (kOpenBadLogin ...).
 #include "store/pg/pg_engine.h"
 
 #include "store/book_tables.h"
@@ -178,9 +179,10 @@ static void CloseServerBook(void)
 
 static int OpenServerBook(const char* uri)
 {
-    if (PgConnect(uri) != 0) {
+    int connected = PgConnect(uri);
+    if (connected != 0) {
         CloseServerBook();
-        return -1;
+        return connected;
     }
     // Two desks opening a new database at once: the second waits for the
     // first to finish, then finds every table there. The lock ends with the

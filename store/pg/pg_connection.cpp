@@ -495,16 +495,15 @@ static int SetUpSession(void)
 int PgConnect(const char* uri)
 {
     PgDisconnect();
-    PGconn* connection = PQconnectdb(uri);
-    if (connection == nullptr)
-        return -1;
+    PGconn* connection = nullptr;
+    // Made with the address's keywords and the program's bounds; libpq's
+    // reset (StepReconnection) makes it again from the same ones.
+    int opened = PgOpenConnection(uri, &connection);
+    if (opened != 0)
+        return opened;
     // The server's messages (a warning, the notice of a connection ended by
     // its administrator) are never printed.
     PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
-    if (PQstatus(connection) != CONNECTION_OK) {
-        PQfinish(connection);
-        return -1;
-    }
     serverBook = connection;
     return SetUpSession();
 }

@@ -67,8 +67,31 @@ int TextToServer(const char* text, char* out, int size);
 int TextFromServer(const char* text, char* out, int size);
 
 // Makes the connection and its session (texts in UTF-8, the desk's time
-// zone, the others' notifications heard). 0, or -1 and nothing left open.
+// zone, the others' notifications heard). 0, or a negative code of
+// PgOpenConnection (-1 also when the session cannot be set up), and nothing
+// left open.
 int PgConnect(const char* uri);
+
+// ---------------------------------------------------------------------------
+// The address (pg_address.cpp)
+// ---------------------------------------------------------------------------
+
+// Makes a connection to the server at `address` (a URI or a key=value text,
+// read by libpq), with the bounds the address does not set itself:
+// connect_timeout 5 (unless PGCONNECT_TIMEOUT is set), TCP keepalives
+// (keepalives 1, idle 5 s, interval 2 s, count 3) and tcp_user_timeout 5000
+// ms. The whole connecting is given up after connect_timeout seconds. 0 and
+// the connection in *opened (the caller finishes it); else null and
+// kOpenBadLogin, kOpenNoServer, kOpenTlsRefused, kOpenNoDatabase (store.h)
+// or -1 for any other failure (an address libpq cannot read among them).
+int PgOpenConnection(const char* address, pg_conn** opened);
+// The address as messages show it, rebuilt from what libpq reads in it, in
+// the same form (URI or key=value), never with its password (nor a TLS key's
+// passphrase), however written. An address libpq cannot read shows its
+// scheme and host part alone. Cut to size - 1 bytes.
+void PgShownAddress(const char* address, char* shown, int size);
+// 1 when the address holds a password in any form, 0 when not.
+int PgAddressHoldsPassword(const char* address);
 // Closes the connection, if any.
 void PgDisconnect(void);
 // ExecStatement on the server.

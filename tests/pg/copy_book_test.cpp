@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+// A book's name as messages show it (a server's address rebuilt by libpq's
+// reading, without its password).
+static std::string Shown(const std::string& book)
+{
+    char shown[1024];
+    ShownBookName(book.c_str(), shown, (int)sizeof shown);
+    return shown;
+}
+
 // The tables and columns of a book, as the store makes them.
 static const char* const kBookTables[3][2] = {
     {"SERVICES", "id,name,creation,modification,deleted"},
@@ -189,7 +198,7 @@ TEST_F(CopyBookTest, AFileBookGoesToAServerAndBackWithEveryRowAndTheSameSheets)
     ToolRun run = Run({"--db", path, "--copy-to", server});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "The reservation book was copied to: " + server +
+    EXPECT_EQ(run.out, "The reservation book was copied to: " + Shown(server) +
                            "\n12 reservations, 5 services, 6 table categories\n");
     EXPECT_EQ(DumpBook(server), source);
     EXPECT_EQ(Screens(server), screens);
@@ -301,7 +310,8 @@ TEST_F(CopyBookTest, ATargetHoldingABookIsRefusedAndLeftAsItWas)
         std::string target;
         std::string shown;
     };
-    const Case cases[] = {{file, file}, {partial, partial}, {withPassword, server}, {oneTable, oneTable}};
+    const Case cases[] = {
+        {file, file}, {partial, partial}, {withPassword, Shown(server)}, {oneTable, Shown(oneTable)}};
     for (const Case& c : cases) {
         std::string bytes = IsServerBook(c.target.c_str()) ? "" : ReadWholeFile(c.target);
         std::string before = IsServerBook(c.target.c_str()) ? ServerTables(c.target) : "";
@@ -309,7 +319,10 @@ TEST_F(CopyBookTest, ATargetHoldingABookIsRefusedAndLeftAsItWas)
         ToolRun run = Run({"--db", path, "--copy-to", c.target});
         EXPECT_EQ(run.status, 1) << c.target;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Nothing was copied: there is already a reservation book in: " + c.shown + "\n");
+        // After the warning that the target's address holds a password.
+        std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+        EXPECT_EQ(c.target == withPassword ? last : run.err,
+                  "Nothing was copied: there is already a reservation book in: " + c.shown + "\n");
         EXPECT_EQ(run.err.find("s3cret"), std::string::npos);
         if (IsServerBook(c.target.c_str())) {
             EXPECT_EQ(ServerTables(c.target), before) << c.target;
@@ -360,7 +373,7 @@ TEST_F(CopyBookTest, ACopyThatFailsPartWayLeavesTheTargetAsItWas)
     ToolRun run = Run({"--db", path, "--copy-to", server});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "The copy failed; nothing was written into: " + server + "\n");
+    EXPECT_EQ(run.err, "The copy failed; nothing was written into: " + Shown(server) + "\n");
     EXPECT_EQ(ServerTables(server), "0:");
     // Mended, the same database takes the book.
     ASSERT_EQ(OpenStoreAt(path.c_str()), 0);
@@ -456,14 +469,19 @@ TEST_F(CopyBookTest, NoBookToCopyMakesNothingOnEitherSide)
     const std::string bare = NewDatabase();
     run = Run({"--db", bare, "--copy-to", target});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Nothing was copied: no reservation book could be read from: " + bare + "\n");
+    EXPECT_EQ(run.err, "Nothing was copied: no reservation book could be read from: " + Shown(bare) + "\n");
     EXPECT_EQ(ServerTables(bare), "0:");
     EXPECT_FALSE(FileExists(target));
 
-    // A server that cannot be reached is named without its password.
+    // A server that cannot be reached is named without its password, after
+    // the warning that the command line showed it.
     run = Run({"--db", path, "--copy-to", "postgresql://desk:s3cret@/book?host=/nonexistent-folder"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Cannot connect to database: postgresql://desk@/book?host=/nonexistent-folder\n");
+    const std::string shown = "postgresql://desk@/book?host=/nonexistent-folder";
+    EXPECT_EQ(run.err.rfind("Warning: the book's address holds a password", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(": " + shown + "\nCannot connect to database: " + shown + "\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("s3cret"), std::string::npos);
 }
 
 TEST_F(CopyBookTest, CopyToStandsAloneOnTheCommandLine)

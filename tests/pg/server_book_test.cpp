@@ -16,7 +16,7 @@ TEST_F(StoreTest, AServerThatCannotBeReachedShowsItsUriWithoutThePassword)
 {
     std::string uri = "postgresql://desk:s3cret@/book?host=/nonexistent-folder&connect_timeout=2";
     EXPECT_EQ(StartDataAt(uri.c_str()), 0);
-    EXPECT_EQ(PlatformLastBoxText(), kTextCannotConnect);
+    EXPECT_EQ(PlatformLastBoxText(), kTextNoServer);
     EXPECT_STREQ(PlatformLastBoxPath(), "postgresql://desk@/book?host=/nonexistent-folder&connect_timeout=2");
     EXPECT_FALSE((Store.engine == &ServerEngine));
 }

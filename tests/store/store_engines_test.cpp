@@ -391,7 +391,7 @@ TEST_P(ServerBookTest, TwoConnectionsAddingGetDistinctIds)
 TEST_P(ServerBookTest, AnUnreachableServerIsRefused)
 {
     std::string bad = "postgresql://tablora:secret@/nobook?host=/nonexistent-folder&connect_timeout=2";
-    EXPECT_EQ(OpenStoreAt(bad.c_str()), -1);
+    EXPECT_EQ(OpenStoreAt(bad.c_str()), kOpenNoServer);
     EXPECT_FALSE((Store.engine == &ServerEngine));
     EXPECT_EQ(FirstReservationId(), -1);
 }
@@ -416,7 +416,7 @@ TEST(ServerBookNames, MessagesNeverShowAPassword)
         {"postgresql://desk@db.example/book?password=s3cret", "postgresql://desk@db.example/book"},
         {"postgresql:///book?password=s3cret&host=/tmp", "postgresql:///book?host=/tmp"},
         {"postgresql:///book?host=/tmp&password=s3cret&sslmode=disable", "postgresql:///book?host=/tmp&sslmode=disable"},
-        {"postgres://:s3cret@db/book", "postgres://@db/book"},
+        {"postgres://:s3cret@db/book", "postgres://db/book"},
         {"/home/desk/my:file@x.sql", "/home/desk/my:file@x.sql"},
     };
     for (const Case& c : cases) {
