@@ -107,7 +107,9 @@ static int CommitActionWrites(int refusedText)
 {
     if (CommitStoreWrite() == 0)
         return 0;
-    ShowErrorBox(refusedText);
+    // A save the server may have taken, its answer lost: said as such, so
+    // that nobody adds it again before looking.
+    ShowErrorBox(Store.commitUnconfirmed ? kTextSaveUnconfirmed : refusedText);
     return -1;
 }
 

@@ -33,6 +33,9 @@ struct StoreState {
     // 1 once the open book was found damaged (a load could not read every
     // row of it): nothing is written to it any more.
     int damaged;
+    // 1 when the last commit's reply from the server was lost and what
+    // became of it could not be told: the save may have landed.
+    int commitUnconfirmed;
 };
 extern StoreState Store;
 

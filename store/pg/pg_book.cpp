@@ -13,6 +13,8 @@
 
 #include <libpq-fe.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <string.h>
 
 // The date texts: now() in the form the SQLite engine's DATETIME() gives,
@@ -214,11 +216,39 @@ static int OpenServerBook(const char* uri)
 
 static int BeginWrite(void)
 {
+    Store.commitUnconfirmed = 0;
     if (PgFollowLocalTime() != 0 || Run("BEGIN") != 0)
         return -1;
     PgForgetChanges();
     PgForgetLoggedWrites();
     return 0;
+}
+
+// The backend of the lost connection may still hold the COMMIT, unread (a
+// paused server): it is ended, and the book asked only once it is gone, so
+// that nothing lands after the answer. 1 when the transaction's writes are
+// in the book, 0 when not, -1 when it cannot be told (the server unreachable,
+// or the old backend still there after the wait).
+static int SettleLostCommit(void)
+{
+    enum { kGoneWaitMs = 2000, kGoneStepMs = 50 };
+    char pid[24];
+    snprintf(pid, sizeof pid, "%d", PQbackendPID(ServerConnection()));
+    if (PgReconnectNow() != 0)
+        return -1;
+    const char* values[1] = {pid};
+    PQclear(PgRun("SELECT pg_terminate_backend($1::int)", 1, values));
+    for (int waited = 0;; waited += kGoneStepMs) {
+        PGresult* result = PgRun("SELECT count(*) FROM pg_stat_activity WHERE pid=$1::int", 1, values);
+        int left = PQresultStatus(result) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result, 0, 0)) : -1;
+        PQclear(result);
+        if (left == 0)
+            break;
+        if (left < 0 || waited >= kGoneWaitMs)
+            return -1;
+        usleep(kGoneStepMs * 1000);
+    }
+    return PgLoggedWritesStored();
 }
 
 // The other desks hear what the commit wrote: the notification is sent
@@ -231,9 +261,11 @@ static int CommitWrite(void)
         return -1;
     if (Run("COMMIT") == 0)
         return 0;
-    if (!PgCommitOutcomeUnknown() || PgReconnectNow() != 0)
+    if (!PgCommitOutcomeUnknown())
         return -1;
-    return PgLoggedWritesStored() == 1 ? 0 : -1;
+    int stored = SettleLostCommit();
+    Store.commitUnconfirmed = stored < 0;
+    return stored == 1 ? 0 : -1;
 }
 
 static void RollbackWrite(void)

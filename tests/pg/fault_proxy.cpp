@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,11 +21,13 @@ struct Pair {
     int desk;
     int server;
     int commitSent; // a COMMIT went to the server: its reply is to be lost
+    int stalled;    // a COMMIT was swallowed: nothing more goes either way
 };
 
 std::atomic<int> gFault{0};
 std::atomic<int> gStop{0};
 std::atomic<int> gLost{0};
+std::atomic<int> gPausedBackend{0};
 std::thread gThread;
 int gListen = -1;
 std::string gSocketPath;
@@ -86,7 +89,7 @@ void Run(void)
             int desk = accept(gListen, nullptr, nullptr);
             int server = desk >= 0 ? ConnectToServer() : -1;
             if (server >= 0)
-                pairs.push_back({desk, server, 0});
+                pairs.push_back({desk, server, 0, 0});
             else if (desk >= 0)
                 close(desk);
         }
@@ -94,10 +97,20 @@ void Run(void)
             Pair* pair = &pairs[i];
             const struct pollfd& fromDesk = fds[1 + 2 * i];
             const struct pollfd& fromServer = fds[2 + 2 * i];
+            if (pair->stalled)
+                continue;
             if (fromDesk.revents) {
                 ssize_t n = read(pair->desk, bytes, sizeof bytes);
                 if (n <= 0) {
                     Close(pair);
+                    continue;
+                }
+                if ((ProxyFault)gFault.load() == ProxyFault::SwallowCommit && HoldsCommit(bytes, n)) {
+                    pair->stalled = 1;
+                    if (gPausedBackend > 0)
+                        kill(gPausedBackend, SIGSTOP);
+                    gLost++;
+                    gFault = (int)ProxyFault::None;
                     continue;
                 }
                 if ((ProxyFault)gFault.load() == ProxyFault::LoseCommitReply && HoldsCommit(bytes, n))
@@ -156,8 +169,9 @@ int StartFaultProxy(const std::string& folder)
     return ntohs(address.sin_port);
 }
 
-void SetProxyFault(ProxyFault fault)
+void SetProxyFault(ProxyFault fault, int pausedBackend)
 {
+    gPausedBackend = pausedBackend;
     gFault = (int)fault;
 }
 

@@ -11,13 +11,16 @@ enum class ProxyFault {
     None,            // forwards everything
     Hold,            // forwards nothing, accepts nothing, closes nothing
     LoseCommitReply, // the next COMMIT reaches the server; its reply is dropped and the connection cut
+    SwallowCommit,   // the next COMMIT never reaches the server; that connection then carries nothing, open
 };
 
 // Starts a proxy to the server whose socket folder is `folder` (the private
 // servers of pg_server.h); its port, or -1.
 int StartFaultProxy(const std::string& folder);
-void SetProxyFault(ProxyFault fault);
-// How many COMMIT replies were lost so far.
+// pausedBackend: a server process stopped (SIGSTOP) the moment a COMMIT is
+// swallowed, as a backend that stopped answering; 0 for none.
+void SetProxyFault(ProxyFault fault, int pausedBackend = 0);
+// How many COMMITs were cut off so far (their replies lost, or swallowed).
 int LostCommitReplies(void);
 void StopFaultProxy(void);
 // The URI of a database of that server reached through the proxy.

@@ -19,6 +19,7 @@
 #include <libpq-fe.h>
 #include <stdlib.h>
 #include <time.h>
+#include <signal.h>
 #include <unistd.h>
 #include <algorithm>
 #include <functional>
@@ -305,4 +306,39 @@ TEST_F(ServerFaultTest, ACommitWhoseReplyIsLostIsSettledFromTheBook)
     EXPECT_EQ(Count("Martin"), 1);
     EXPECT_EQ(AddReservation("after", 4), 0);
     EXPECT_EQ(Count("after"), 1);
+}
+
+// A COMMIT that never reaches the server, its connection left hanging: the
+// desk gives up within the bound, makes a new connection, ends the old
+// backend and finds the save not stored: refused, for certain, and nothing of
+// it lands later. With the old backend paused as well, it cannot be ended,
+// and the save is told unconfirmed. Either way within 10 seconds, and the
+// desk saves again as usual at once.
+TEST_F(ServerFaultTest, ACommitThatNeverArrivesIsSettledOrToldUnconfirmedWithinTenSeconds)
+{
+    for (int paused = 0; paused < 2; paused++) {
+        const char* name = paused ? "Paused" : "Swallowed";
+        ASSERT_EQ(BeginStoreWrite(), 0);
+        int id = NewReservation();
+        SetReservationService(id, 1);
+        SetReservationDate(id, ui.selDay, ui.selMonth, ui.selYear);
+        SetReservationName(id, name);
+        int backend = PQbackendPID(ServerConnection());
+        SetProxyFault(ProxyFault::SwallowCommit, paused ? backend : 0);
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        EXPECT_EQ(CommitStoreWrite(), -1) << name;
+        double told = SecondsSince(&start);
+        EXPECT_EQ(Store.commitUnconfirmed, paused) << name;
+        EXPECT_LT(told, 10.0) << name;
+        if (paused)
+            kill(backend, SIGCONT);
+        EXPECT_EQ(StoreServerAway(), 0) << name;
+        EXPECT_EQ(AddReservation("after", 4), 0) << name;
+        EXPECT_EQ(Store.commitUnconfirmed, 0);
+        usleep(300000);
+        EXPECT_EQ(Count(name), 0) << name;
+        printf("%s: told after %.2f s\n", name, told);
+    }
+    EXPECT_EQ(Count("after"), 2);
 }
