@@ -456,13 +456,16 @@ static int ClassifyFailure(PGconn* connection, int timedOut, long long deadline)
         return kOpenNoDatabase;
     if (state[0])
         return -1;
-    // Asking costs at most what is left of the bound (libpq's least is 2 s).
+    // Asking costs at most what is left of the bound, or libpq's least wait
+    // of 2 s (an address with nothing there answers at once anyway); with
+    // nothing left, nothing answered in time.
     int waitSeconds = 2;
     if (deadline != 0) {
         long long left = deadline - NowMs();
-        if (left < 2000)
-            return -1;
-        waitSeconds = (int)(left / 1000);
+        if (left <= 0)
+            return kOpenNoServer;
+        if (left > 2000)
+            waitSeconds = (int)(left / 1000);
     }
     if (!ServerAnswers(connection, waitSeconds))
         return kOpenNoServer;

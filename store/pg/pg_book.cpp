@@ -117,55 +117,58 @@ static int ProbeAndSeedTables(void)
     return 0;
 }
 
-// The reservations' status, time and kept tables, added to a book of an
-// earlier version with NULL everywhere; a role that may not change the
-// table opens it without them. 0, or -1 when the question fails.
-static int AddEveningColumns(void)
+// Columns added to a book of an earlier version, with NULL everywhere, when
+// `count` (how many of them there are) says some are missing; a role that
+// may not change the tables opens the book without them. 1 when they are
+// all there, 0 when not, -1 when the question fails.
+static int AddMissingColumns(const char* count, int wanted, const char* const* alters)
 {
-    static const char kCountColumns[] =
-        "SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
-        "AND table_name='reservations' AND column_name IN ('status','time','tables')";
-    int count = -1;
-    if (PgExecStatement(kCountColumns, ReadIntColumn, &count, nullptr) != 0 || count < 0)
+    int present = -1;
+    if (PgExecStatement(count, ReadIntColumn, &present, nullptr) != 0 || present < 0)
         return -1;
-    Store.eveningColumns = count == 3;
-    if (count == 3)
-        return 0;
-    Run("SAVEPOINT evening");
-    if (Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS status BIGINT") == 0 &&
-        Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS time TEXT") == 0 &&
-        Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS tables TEXT") == 0) {
-        Store.eveningColumns = 1;
-        Run("RELEASE SAVEPOINT evening");
-    } else {
-        Run("ROLLBACK TO SAVEPOINT evening");
+    if (present == wanted)
+        return 1;
+    Run("SAVEPOINT columns");
+    for (int i = 0; i < wanted; i++) {
+        if (Run(alters[i]) != 0) {
+            Run("ROLLBACK TO SAVEPOINT columns");
+            return 0;
+        }
     }
-    return 0;
+    Run("RELEASE SAVEPOINT columns");
+    return 1;
 }
 
-// The new rows' tokens (see PgInsertPlaceholder), added to a book of an
-// earlier version; a role that may not change the tables opens it without
-// them, and a commit whose reply is lost is then refused as unknown.
+// The reservations' status, time and kept tables. 0, or -1 when the question
+// fails.
+static int AddEveningColumns(void)
+{
+    static const char kCount[] =
+        "SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
+        "AND table_name='reservations' AND column_name IN ('status','time','tables')";
+    static const char* const kAlters[3] = {
+        "ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS status BIGINT",
+        "ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS time TEXT",
+        "ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS tables TEXT",
+    };
+    int added = AddMissingColumns(kCount, 3, kAlters);
+    Store.eveningColumns = added == 1;
+    return added < 0 ? -1 : 0;
+}
+
+// The new rows' tokens (see PgInsertPlaceholder); without them a commit
+// whose reply is lost is told unconfirmed.
 static void AddTokenColumns(void)
 {
-    static const char kCountColumns[] =
+    static const char kCount[] =
         "SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() "
         "AND table_name IN ('reservations','services','resources') AND column_name='token'";
-    int count = -1;
-    if (PgExecStatement(kCountColumns, ReadIntColumn, &count, nullptr) != 0 || count < 0)
-        return;
-    PgSetTokenColumns(count == 3);
-    if (count == 3)
-        return;
-    Run("SAVEPOINT tokens");
-    if (Run("ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS token TEXT") == 0 &&
-        Run("ALTER TABLE SERVICES ADD COLUMN IF NOT EXISTS token TEXT") == 0 &&
-        Run("ALTER TABLE RESOURCES ADD COLUMN IF NOT EXISTS token TEXT") == 0) {
-        PgSetTokenColumns(1);
-        Run("RELEASE SAVEPOINT tokens");
-    } else {
-        Run("ROLLBACK TO SAVEPOINT tokens");
-    }
+    static const char* const kAlters[3] = {
+        "ALTER TABLE RESERVATIONS ADD COLUMN IF NOT EXISTS token TEXT",
+        "ALTER TABLE SERVICES ADD COLUMN IF NOT EXISTS token TEXT",
+        "ALTER TABLE RESOURCES ADD COLUMN IF NOT EXISTS token TEXT",
+    };
+    PgSetTokenColumns(AddMissingColumns(kCount, 3, kAlters) == 1);
 }
 
 static void CloseServerBook(void)
