@@ -357,6 +357,7 @@ static void AddReservation(void)
         WriteReservationFields(id);
     if (CommitActionWrites(kTextSaveRefused) != 0)
         return;
+    ForgetNewReservationToken();
     FinishReservationChange();
 }
 
@@ -407,6 +408,7 @@ static void SaveReservation(void)
         }
         ShowErrorBox(kTextDeletedElsewhere);
         ui.panel = Panel::NewReservation;
+        ChooseNewReservationToken();
         return;
     }
     int unchanged = RecordUnchangedElsewhere(ui.currentReservationId, &ui.reservationAsRead,
@@ -775,6 +777,7 @@ static void StartNewReservation(int serviceId)
     ui.people = 1;
     ui.panel = Panel::NewReservation;
     ui.reservationServiceId = serviceId;
+    ChooseNewReservationToken();
     ui.serviceNameText[0] = 0;
     GetServiceName(ui.serviceNameText, serviceId);
 }

@@ -14,6 +14,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/random.h>
 
 StoreState Store;
 
@@ -78,6 +79,7 @@ void CloseStore(void)
     storeWriteFailed = 0;
     ForgetStoreWrites();
     ForgetReadValues();
+    ForgetNewReservationToken();
     Store.engine = nullptr;
     Store.damaged = 0;
     // Both engines let go, whichever was open: each holds nothing when its
@@ -224,6 +226,27 @@ int RefreshFromElsewhere(void)
         return -1;
     ForgetReadValues();
     return 0;
+}
+
+int MakeRowToken(char* token)
+{
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != (ssize_t)sizeof bytes)
+        return -1;
+    for (int i = 0; i < 16; i++)
+        snprintf(token + 2 * i, 3, "%02x", bytes[i]);
+    return 0;
+}
+
+void ChooseNewReservationToken(void)
+{
+    if (MakeRowToken(Store.newReservationToken) != 0)
+        Store.newReservationToken[0] = 0;
+}
+
+void ForgetNewReservationToken(void)
+{
+    Store.newReservationToken[0] = 0;
 }
 
 int StoreServerAway(void)

@@ -36,6 +36,11 @@ struct StoreState {
     // 1 when the last commit's reply from the server was lost and what
     // became of it could not be told: the save may have landed.
     int commitUnconfirmed;
+    // The token the next new reservation takes on a server: the open
+    // panel's own, kept across its tries, so that an Add tried again after
+    // an unconfirmed save finds the row that landed instead of adding a
+    // second. Empty: a fresh token for each new row.
+    char newReservationToken[40];
 };
 extern StoreState Store;
 
@@ -134,6 +139,13 @@ void RollbackStoreWrite(void);
 // for the network, to reach it again, and 1 once it has (what changed
 // meanwhile is not known: the refresh then reads everything again).
 int BookChangedElsewhere(void);
+// A token no other row has (128 random bits in hexadecimal, 33 bytes with
+// its end). 0, or -1 when the system gives no randomness.
+int MakeRowToken(char* token);
+// Gives the next new reservations a token of their own until forgotten (a
+// new-reservation panel opened, then its Add stored).
+void ChooseNewReservationToken(void);
+void ForgetNewReservationToken(void);
 // 1 while the open book's server cannot be reached: the desk shows what it
 // read and refuses changes until the looks have made the connection again.
 int StoreServerAway(void);

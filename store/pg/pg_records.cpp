@@ -11,7 +11,6 @@
 
 
 #include <libpq-fe.h>
-#include <sys/random.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -306,30 +305,25 @@ static const char* const kNewRow[2][3] = {
     {NEW_RESERVATION(",token", ",$1"), NEW_SERVICE(",token", ",$1"), NEW_RESOURCE(",token", ",$1")},
 };
 
-// A token no other row has: 128 random bits in hexadecimal. 0, or -1 when
-// the system gives no randomness.
-static int MakeToken(char* token)
-{
-    unsigned char bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != (ssize_t)sizeof bytes)
-        return -1;
-    for (int i = 0; i < 16; i++)
-        snprintf(token + 2 * i, 3, "%02x", bytes[i]);
-    return 0;
-}
-
 // A new row carries a token of its own, so that a commit whose reply was lost
 // is settled by looking for it: there, the row was stored once; not there,
 // it was not stored at all. Adding again never makes a second row.
 int PgInsertPlaceholder(int table, int* id)
 {
     char token[kTokenCapacity];
-    if (!tokenColumns || MakeToken(token) != 0) {
+    int panels = table == kReservationsTable && Store.newReservationToken[0] != 0;
+    if (panels)
+        snprintf(token, sizeof token, "%s", Store.newReservationToken);
+    if (!tokenColumns || (!panels && MakeRowToken(token) != 0)) {
         *id = ReadOneNumber(kNewRow[0][table], 0, nullptr, -1);
         return *id > 0 ? 0 : -1;
     }
     const char* values[1] = {token};
-    *id = ReadOneNumber(kNewRow[1][table], 1, values, -1);
+    // A panel's Add tried again after a save that landed unconfirmed: the
+    // row it made is the one written again.
+    *id = panels ? ReadOneNumber("SELECT id FROM RESERVATIONS WHERE token=$1 AND deleted=0", 1, values, 0) : 0;
+    if (*id == 0)
+        *id = ReadOneNumber(kNewRow[1][table], 1, values, -1);
     if (*id <= 0)
         return -1;
     char check[kCheckCapacity];

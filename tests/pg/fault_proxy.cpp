@@ -113,7 +113,9 @@ void Run(void)
                     gFault = (int)ProxyFault::None;
                     continue;
                 }
-                if ((ProxyFault)gFault.load() == ProxyFault::LoseCommitReply && HoldsCommit(bytes, n))
+                ProxyFault now = (ProxyFault)gFault.load();
+                if ((now == ProxyFault::LoseCommitReply || now == ProxyFault::LoseCommitReplyThenHold) &&
+                    HoldsCommit(bytes, n))
                     pair->commitSent = 1;
                 if (write(pair->server, bytes, (size_t)n) != n) {
                     Close(pair);
@@ -126,7 +128,8 @@ void Run(void)
                     // The COMMIT's reply (or the server's end) never reaches the desk.
                     if (pair->commitSent && n > 0) {
                         gLost++;
-                        gFault = (int)ProxyFault::None;
+                        gFault = (int)(gFault == (int)ProxyFault::LoseCommitReplyThenHold ? ProxyFault::Hold
+                                                                                           : ProxyFault::None);
                     }
                     Close(pair);
                     continue;

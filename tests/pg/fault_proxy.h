@@ -12,6 +12,7 @@ enum class ProxyFault {
     Hold,            // forwards nothing, accepts nothing, closes nothing
     LoseCommitReply, // the next COMMIT reaches the server; its reply is dropped and the connection cut
     SwallowCommit,   // the next COMMIT never reaches the server; that connection then carries nothing, open
+    LoseCommitReplyThenHold, // as LoseCommitReply, then Hold: the desk cannot ask what became of it
 };
 
 // Starts a proxy to the server whose socket folder is `folder` (the private

@@ -342,3 +342,26 @@ TEST_F(ServerFaultTest, ACommitThatNeverArrivesIsSettledOrToldUnconfirmedWithinT
     }
     EXPECT_EQ(Count("after"), 2);
 }
+
+// A save that landed but could not be confirmed (its reply lost, and the
+// server out of reach for the question): the panel's Add tried again once
+// the server is back writes that same row again, never a second one.
+TEST_F(ServerFaultTest, AnAddTriedAgainAfterAnUnconfirmedSaveMakesNoSecondRow)
+{
+    ChooseNewReservationToken(); // the new-reservation panel opens
+    SetProxyFault(ProxyFault::LoseCommitReplyThenHold);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(AddReservation("Twice", 2), -1);
+    double told = SecondsSince(&start);
+    EXPECT_EQ(Store.commitUnconfirmed, 1);
+    EXPECT_LT(told, 10.0);
+    EXPECT_EQ(Count("Twice"), 1); // it did land
+    SetProxyFault(ProxyFault::None);
+    double slowest = 0;
+    EXPECT_TRUE(WatchUntil([] { return StoreServerAway() == 0; }, 10.0, &slowest));
+    EXPECT_EQ(AddReservation("Twice", 3), 0);
+    EXPECT_EQ(Count("Twice"), 1);
+    EXPECT_EQ(QueryTestDatabase(uri, "SELECT people FROM reservations WHERE name='Twice'"), "3");
+    printf("unconfirmed after %.2f s\n", told);
+}
