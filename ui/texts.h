@@ -27,6 +27,7 @@ enum TextId {
     kTextCapacityLabel = 154, // "Capacity"; not kTextCapacity, the size of a text buffer
     kTextHelp = 158,
     kTextSaveUnconfirmed = 433, // a commit's reply lost, its outcome unknown
+    kTextNoDisplay = 434,       // on standard error: no display to show the window on
     kTextSaveRefused = 200,   // the book refused an Add or a Modify; what was typed is kept
     kTextDeleteRefused = 201, // the book refused a Delete; the record is still there
     kTextBackupFailed = 220,  // on standard error, before the book's path
