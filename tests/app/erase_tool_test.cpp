@@ -46,7 +46,9 @@ protected:
         AddReservation(1, 6, "2030-05-04", "Zo\xEB", "06.11.22.33.44", "");
         AddReservation(1, 5, "2030-05-04", "Lef\xE8vre-Dupont", "06 11 22 33 45", "");
         AddReservation(1, 5, "2030-05-05", "Martin", "+33 6 11 22 33 44", "");
-        // A row removed by hand earlier leaves its bytes in a free page.
+        // A row removed by hand earlier, by a program that keeps freed bytes,
+        // leaves its texts in the page's free space.
+        Sql("PRAGMA secure_delete=OFF");
         int removed = AddReservation(1, 5, "2030-05-05", "Lef\xE8vre", "06 11 22 33 44", "");
         Sql("DELETE FROM RESERVATIONS WHERE id=" + std::to_string(removed));
 
