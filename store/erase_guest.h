@@ -55,7 +55,8 @@ void AddErasedTexts(LingerList* list, const ErasedGuest* erased);
 // 1 when some text of the list is still found in the bytes of the file at
 // path (the open book's), or of its -journal or -wal beside it, more often
 // than inside the texts the book keeps (another guest's longer name, the
-// schema); 0 when not; -1 when the file or the book cannot be read.
+// schema); 0 when not; -1 when the file or the book cannot be read. Texts
+// shorter than 4 bytes are not looked for: any file's numbers hold them.
 int BookFileHoldsTexts(const char* path, const LingerList* list);
 // Checks the open book's file at path for the list's texts; when one is
 // left (free pages, an old journal), rebuilds the file with VACUUM and

@@ -41,7 +41,8 @@
 // file is then checked to hold no copy of them. It asks nothing. The
 // output is UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done
 // (also when nothing matches), 1 the store cannot be opened or the copy, the
-// book's copy or the PDF written, 2 a malformed command line.
+// book's copy or the PDF written, or a guest's erase not written or a copy of
+// them left in a file, 2 a malformed command line.
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
@@ -199,7 +200,7 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
-    // --where, --backup, --restore and --copy-to stand alone, beside --db.
+    // --where, --backup, --restore, --copy-to and --erase-guest stand alone, beside --db.
     if ((request->where || request->backupPath || request->copyTarget || request->restorePath ||
          request->eraseGuest) &&
         (request->withTables || request->evening || request->monthGiven || request->dateGiven ||

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+enum { kShortestCheckedText = 4 }; // bytes
+
 // Occurrences of a text in bytes, each start counted (overlapping ones too).
 static long CountOccurrences(const char* bytes, size_t size, const char* text)
 {
@@ -105,6 +107,10 @@ static int FileHoldsTexts(const char* path, const LiveOccurrences* live)
     if (bytes != nullptr && fread(bytes, 1, (size_t)size, file) == (size_t)size) {
         result = 0;
         for (int i = 0; i < live->list->count && result == 0; i++) {
+            // A text of a few bytes ("Li", "12") is found in the numbers and
+            // headers of any file: its copies cannot be told from them.
+            if (strlen(live->list->texts[i]) < kShortestCheckedText)
+                continue;
             if (CountOccurrences(bytes, (size_t)size, live->list->texts[i]) > live->counts[i])
                 result = 1;
         }
