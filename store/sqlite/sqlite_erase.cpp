@@ -140,8 +140,17 @@ int BookFileHoldsTexts(const char* path, const LingerList* list)
     return holds;
 }
 
+// A book in write-ahead-log mode keeps its old pages in the file, and the
+// new ones in the log, until a checkpoint writes them over and empties the
+// log. Nothing is done in the other modes.
+static void CheckpointLog(void)
+{
+    SqliteExec("PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
 int ScrubBookFile(const char* path, const LingerList* list)
 {
+    CheckpointLog();
     int holds = BookFileHoldsTexts(path, list);
     if (holds <= 0)
         return holds;
@@ -149,6 +158,7 @@ int ScrubBookFile(const char* path, const LingerList* list)
     // secure_delete was on: a rebuilt file holds only the live rows.
     if (SqliteExec("VACUUM", nullptr, nullptr, nullptr) != 0)
         return -1;
+    CheckpointLog();
     holds = BookFileHoldsTexts(path, list);
     return holds == 0 ? 0 : holds < 0 ? -1 : -2;
 }

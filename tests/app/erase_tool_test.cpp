@@ -151,3 +151,36 @@ TEST_F(EraseToolTest, NothingMatchedIsSaidAndChangesNothing)
     EXPECT_EQ(Run({"--db", path, "--erase-guest", "x", "2030-01-01"}).status, 2);
     EXPECT_EQ(Run({"--db", path, "--erase-guest", "x", "--find", "y"}).status, 2);
 }
+
+// A book another program left in write-ahead-log mode: the old pages stay in
+// the file until a checkpoint, and the log itself holds copies.
+TEST_F(EraseToolTest, ABookInWalModeKeepsNoCopyInTheFileNorTheLog)
+{
+    Sql("PRAGMA journal_mode=WAL");
+    AddReservation(1, 2, "2030-05-02", "Lef\xE8vre", "06 11 22 33 44", "nut allergy");
+    AddReservation(1, 2, "2030-05-03", "Martin", "07 00 00 00 01", "");
+    CloseStore();
+    ToolRun run = Run({"--db", path, "--erase-guest", "lef\xC3\xA8vre"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Reservations erased: 1\nName erased: Lef\xC3\xA8vre\n");
+    for (const std::string& file : {path, path + "-wal", path + "-journal"}) {
+        EXPECT_FALSE(Holds(file, "Lef\xE8vre")) << file;
+        EXPECT_FALSE(Holds(file, "06 11 22 33 44")) << file;
+    }
+    EXPECT_TRUE(Holds(path, "Martin"));
+}
+
+// A name of a few bytes is erased all the same; its bytes are not looked
+// for, since any file's numbers hold them.
+TEST_F(EraseToolTest, AShortNameIsErased)
+{
+    AddReservation(1, 2, "2030-05-02", "Al", "12", "");
+    AddReservation(1, 2, "2030-05-02", "Alan", "", "");
+    CloseStore();
+    ToolRun run = Run({"--db", path, "--erase-guest", "AL"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Reservations erased: 1\nName erased: Al\n");
+    Reopen();
+    EXPECT_EQ(Int("SELECT count(*) FROM RESERVATIONS WHERE name='Alan'"), 1);
+    EXPECT_EQ(Int("SELECT count(*) FROM RESERVATIONS WHERE name='' AND phone=''"), 1);
+}
