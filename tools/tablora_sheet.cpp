@@ -629,6 +629,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A guest cannot be erased from a book that is not there: none is made.
+    if (request.eraseGuest && place >= 0 && !IsServerBook(book) && !PlatformFileExists(book)) {
+        PrintFailure(kTextCannotConnect, book);
+        return 1;
+    }
     if (place == kBookPerUser)
         PrepareBookFolder(book);
     // A new book's services are named in the user's language.

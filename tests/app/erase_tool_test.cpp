@@ -146,6 +146,11 @@ TEST_F(EraseToolTest, NothingMatchedIsSaidAndChangesNothing)
         EXPECT_EQ(run.out, std::string("No reservation matches this guest: ") + typed + "\n");
     }
     EXPECT_EQ(ReadWholeFile(path), before);
+    // A book that is not there is not made.
+    ToolRun missing = Run({"--db", dir + "/none.sql", "--erase-guest", "Lefevre"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find(dir + "/none.sql"), std::string::npos) << missing.err;
+    EXPECT_FALSE(FileExists(dir + "/none.sql"));
     EXPECT_EQ(Run({"--db", path, "--erase-guest"}).status, 2);
     EXPECT_EQ(Run({"--db", path, "--erase-guest", ""}).status, 2);
     EXPECT_EQ(Run({"--db", path, "--erase-guest", "x", "2030-01-01"}).status, 2);
