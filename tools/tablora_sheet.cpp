@@ -15,6 +15,7 @@
 //   tablora-sheet [--db FILE] --find TEXT
 //   tablora-sheet [--db FILE] --copy-to TARGET
 //   tablora-sheet [--db FILE] --evening [YYYY-MM-DD]
+//   tablora-sheet [--db FILE] --erase-guest PHONE-OR-NAME
 //
 // The book is found and opened exactly as the program finds and opens it (a
 // missing file is created and seeded, services named in the user's
@@ -33,10 +34,15 @@
 // separated by tabs. --copy-to copies the whole book, deleted records
 // included, into TARGET (a SQLite file or a PostgreSQL URI) in one
 // transaction; it refuses a TARGET that holds a book already, never creates
-// the book it copies, and leaves TARGET as it was when the copy fails. The
+// the book it copies, and leaves TARGET as it was when the copy fails.
+// --erase-guest forgets a guest for good (store/erase_guest.h): the name,
+// phone and remark of every reservation of theirs, deleted ones too, become
+// empty, in the book and in each of the program's backups of it; a SQLite
+// file is then checked to hold no copy of them. It asks nothing. The
 // output is UTF-8; the sheet keeps its CR LF line ends. Exit status: 0 done
 // (also when nothing matches), 1 the store cannot be opened or the copy, the
-// book's copy or the PDF written, 2 a malformed command line.
+// book's copy or the PDF written, or a guest's erase not written or a copy of
+// them left in a file, 2 a malformed command line.
 #include "app/startup.h"
 #include "platform/platform.h"
 #include "screens/book_tools.h"
@@ -47,18 +53,21 @@
 #include "store/backup.h"
 #include "store/book_repair.h"
 #include "store/copy_book.h"
+#include "store/erase_guest.h"
 #include "store/find.h"
 #include "store/store.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static const char kUsage[] =
     "usage: tablora-sheet [--db FILE] [--where | --backup COPY | --restore BACKUP | --copy-to TARGET | --find TEXT | "
-    "[--tables | --evening | --pdf FILE [--service NAME]] [--month YYYY-MM] [YYYY-MM-DD]]\n";
+    "--erase-guest PHONE-OR-NAME | [--tables | --evening | --pdf FILE [--service NAME]] [--month YYYY-MM] [YYYY-MM-DD]]\n";
 
 struct SheetRequest {
     const char* dbPath;   // null: the book the program would open
@@ -75,6 +84,7 @@ struct SheetRequest {
     const char* pdfPath;  // --pdf: write the printed sheet there
     const char* serviceName; // --service: that service alone (UTF-8)
     const char* findText; // --find: list the matches of this UTF-8 text
+    const char* eraseGuest; // --erase-guest: forget this guest (UTF-8)
 };
 
 // Reads exactly `digits` decimal digits from text; -1 when they are not there.
@@ -169,6 +179,10 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             if (i + 1 >= argc)
                 return 0;
             request->findText = argv[++i];
+        } else if (strcmp(arg, "--erase-guest") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0)
+                return 0;
+            request->eraseGuest = argv[++i];
         } else if (strcmp(arg, "--tables") == 0) {
             request->withTables = 1;
         } else if (strcmp(arg, "--evening") == 0) {
@@ -186,15 +200,16 @@ static int ParseArguments(int argc, char** argv, SheetRequest* request)
             request->dateGiven = 1;
         }
     }
-    // --where, --backup, --restore and --copy-to stand alone, beside --db.
-    if ((request->where || request->backupPath || request->copyTarget || request->restorePath) &&
+    // --where, --backup, --restore, --copy-to and --erase-guest stand alone, beside --db.
+    if ((request->where || request->backupPath || request->copyTarget || request->restorePath ||
+         request->eraseGuest) &&
         (request->withTables || request->evening || request->monthGiven || request->dateGiven ||
          (request->where && request->backupPath)))
         return 0;
     // One kind of output at a time; --find takes no date, --pdf no tables.
     int kinds = (request->where ? 1 : 0) + (request->backupPath ? 1 : 0) + (request->monthGiven ? 1 : 0) +
                 (request->pdfPath ? 1 : 0) + (request->findText ? 1 : 0) + (request->copyTarget ? 1 : 0) +
-                (request->evening ? 1 : 0) + (request->restorePath ? 1 : 0);
+                (request->evening ? 1 : 0) + (request->restorePath ? 1 : 0) + (request->eraseGuest ? 1 : 0);
     if (kinds > 1 || (request->findText && (request->dateGiven || request->withTables)) ||
         ((request->pdfPath || request->evening) && request->withTables) ||
         (request->serviceName && !request->pdfPath))
@@ -424,6 +439,144 @@ static int CopyWholeBook(const char* book, const char* target)
     return 0;
 }
 
+// "text: value" on standard output, the value in Windows-1252 on one line.
+static void PrintTextWithValue(int textId, const char* value)
+{
+    char message[kTextCapacity], flat[kTextCapacity];
+    LoadText(textId, message, sizeof message);
+    snprintf(flat, sizeof flat, "%s", value);
+    FlattenOutputText(flat);
+    char line[2 * kTextCapacity + 8];
+    snprintf(line, sizeof line, "%s: %s\n", message, flat);
+    WriteUtf8(stdout, line, strlen(line));
+}
+
+static void PrintTextWithCount(int textId, int count)
+{
+    char number[32];
+    snprintf(number, sizeof number, "%d", count);
+    PrintTextWithValue(textId, number);
+}
+
+enum { kBackupsListed = 4096 }; // dated backups a folder may hold that the erase reaches
+
+// The program's dated backups of the book, oldest first (their names sort
+// as their dates). The count; 0 when the folder is missing or unreadable.
+static int ListDatedBackups(const char* book, char (*names)[32], int capacity)
+{
+    char dir[kBackupPathCapacity];
+    if (BackupFolderOf(book, dir, (int)sizeof dir) != 0)
+        return 0;
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return 0;
+    int count = 0;
+    while (struct dirent* entry = readdir(folder)) {
+        // A dated name is 29 bytes long: it fits with its terminator.
+        if (count < capacity && IsDatedBackupName(entry->d_name))
+            memcpy(names[count++], entry->d_name, strlen(entry->d_name) + 1);
+    }
+    closedir(folder);
+    qsort(names, (size_t)count, 32, [](const void* a, const void* b) { return strcmp((const char*)a, (const char*)b); });
+    return count;
+}
+
+// The same erase on every backup of the book; what became of each on
+// standard output, those that could be neither changed nor removed on
+// standard error. Adds to *anything what was erased. 0, or 1 when a backup
+// still holds the guest.
+static int EraseGuestInBackups(const char* book, const char* typed, LingerList* list, int* anything)
+{
+    static char names[kBackupsListed][32];
+    int count = ListDatedBackups(book, names, kBackupsListed);
+    char dir[kBackupPathCapacity];
+    if (count == 0 || BackupFolderOf(book, dir, (int)sizeof dir) != 0)
+        return 0;
+    int status = 0;
+    for (int i = 0; i < count; i++) {
+        char path[kBackupPathCapacity];
+        if (snprintf(path, sizeof path, "%s/%s", dir, names[i]) >= (int)sizeof path)
+            continue;
+        static ErasedGuest erased;
+        int result = EraseGuestInBackup(path, typed, &erased, list);
+        if (result == 0) {
+            if (erased.reservations + erased.guestNotes > 0) {
+                PrintTextWithValue(kTextErasedBackup, path);
+                *anything = 1;
+            }
+            continue;
+        }
+        // A backup that cannot be changed, or that still holds a copy of
+        // the guest after the erase, must not keep them: it goes.
+        char journal[kBackupPathCapacity + 16];
+        snprintf(journal, sizeof journal, "%s-journal", path);
+        unlink(journal);
+        if (unlink(path) == 0) {
+            PrintTextWithValue(kTextBackupRemoved, path);
+            *anything = 1;
+        } else {
+            PrintFailure(kTextBackupNotRemoved, path);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// Nothing matched: the guest as typed (UTF-8) after the text.
+static void PrintNoMatch(const char* argument)
+{
+    char message[kTextCapacity];
+    LoadText(kTextEraseNoMatch, message, sizeof message);
+    WriteUtf8(stdout, message, strlen(message));
+    printf(": %s\n", argument);
+}
+
+// --erase-guest: the guest forgotten in the open book and in its backups.
+// 0 when done (also when nothing matched), 1 when the book could not be
+// written or a copy of the guest is left somewhere.
+static int EraseGuestEverywhere(const char* book, const char* argument)
+{
+    char typed[kTextCapacity];
+    static ErasedGuest erased;
+    static LingerList list;
+    memset(&list, 0, sizeof list);
+    // A text Windows-1252 cannot hold is in no reservation.
+    if (PlatformUtf8ToCp1252(argument, typed, sizeof typed) < 0) {
+        PrintNoMatch(argument);
+        return 0;
+    }
+    if (EraseGuest(typed, &erased) != 0) {
+        PrintFailure(kTextEraseFailed, book);
+        return 1;
+    }
+    int anything = erased.reservations + erased.guestNotes > 0;
+    if (erased.reservations > 0)
+        PrintTextWithCount(kTextErasedReservations, erased.reservations);
+    for (int i = 0; i < erased.nameCount; i++)
+        PrintTextWithValue(kTextErasedName, erased.names[i]);
+    if (erased.guestNotes > 0)
+        PrintTextWithCount(kTextErasedGuestNotes, erased.guestNotes);
+    int status = 0;
+    if (IsServerBook(book)) {
+        if (anything) {
+            char message[kTextCapacity];
+            LoadText(kTextEraseOnServer, message, sizeof message);
+            WriteUtf8(stdout, message, strlen(message));
+            fputc('\n', stdout);
+        }
+    } else {
+        AddErasedTexts(&list, &erased);
+        if (ScrubBookFile(book, &list) != 0) {
+            PrintFailure(kTextEraseLingers, book);
+            status = 1;
+        }
+        status |= EraseGuestInBackups(book, typed, &list, &anything);
+    }
+    if (!anything)
+        PrintNoMatch(argument);
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     SheetRequest request;
@@ -476,6 +629,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A guest cannot be erased from a book that is not there: none is made.
+    if (request.eraseGuest && place >= 0 && !IsServerBook(book) && !PlatformFileExists(book)) {
+        PrintFailure(kTextCannotConnect, book);
+        return 1;
+    }
     if (place == kBookPerUser)
         PrepareBookFolder(book);
     // A new book's services are named in the user's language.
@@ -501,6 +659,8 @@ int main(int argc, char** argv)
         status = WriteDayPdf(&request);
     else if (request.findText)
         status = PrintMatches(&request);
+    else if (request.eraseGuest)
+        status = EraseGuestEverywhere(book, request.eraseGuest);
     else
         status = PrintDayText(&request);
     fflush(stdout);

@@ -77,6 +77,16 @@ enum TextId {
     kTextTlsRefused = 442,      // the server refused TLS, or its certificate failed, before the address
     kTextNoDatabase = 443,      // the server has no database of that name, before the address
     kTextPasswordInAddress = 444, // on standard error: the address holds a password, before the address
+    kTextErasedReservations = 480, // tablora-sheet --erase-guest: before the count of reservations emptied
+    kTextErasedName = 481,      // before a name as it was stored, one line each
+    kTextErasedGuestNotes = 482, // before the count of guest notes removed
+    kTextEraseNoMatch = 483,    // nothing matched, before the name or phone typed
+    kTextErasedBackup = 484,    // before a backup that got the same erase
+    kTextBackupRemoved = 485,   // before a backup that could not be changed, removed
+    kTextEraseLingers = 486,    // a copy of the erased texts is still in the file, before it
+    kTextEraseFailed = 487,     // the erase could not be written, before the book
+    kTextBackupNotRemoved = 488, // a backup could neither be changed nor removed, before it
+    kTextEraseOnServer = 489,   // a server's book: no file nor backups of the program to scrub
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.
