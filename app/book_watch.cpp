@@ -55,6 +55,9 @@ static int TakeInChanges(void)
     if (FindScreenShown() && FindIndex.loaded) {
         BuildFindIndex();
         FindReservations(ui.findText, TodayKey());
+    } else if (FindIndex.loaded && ui.panel != Panel::DayList) {
+        // The editor's guest card counts the other desk's changes too.
+        BuildFindIndex();
     }
     RereadPanelServiceName();
     return 0;

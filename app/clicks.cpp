@@ -57,9 +57,23 @@ static int StoredCovers(int people)
     return (int)p;
 }
 
+// The guest card follows the name and the phone as they are typed: each
+// change is kept in the field's buffer at once, as closing the box would.
+static void OnGuestTextChanged(void)
+{
+    InlineEditor* ed = &ui.inlineEditor;
+    if (!ed->editWindow || (ed->editTarget != ui.nameText && ed->editTarget != ui.phoneText))
+        return;
+    PlatformEditBoxText(ed->editWindow, ed->editTarget, ed->editMaxLength + 1);
+    PlatformRequestRepaint();
+}
+
 static void OpenEditorOnZone(char* target, const HitZone* zone)
 {
     OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
+    int guest = target == ui.nameText || target == ui.phoneText;
+    if (guest && ui.inlineEditor.editWindow && ui.panel != Panel::DayList)
+        PlatformWatchEditBox(ui.inlineEditor.editWindow, OnGuestTextChanged);
 }
 
 // ===========================================================================
@@ -775,6 +789,7 @@ static void StartNewReservation(int serviceId)
     ui.people = 1;
     ui.panel = Panel::NewReservation;
     ui.reservationServiceId = serviceId;
+    ReadyGuestIndex();
     ui.serviceNameText[0] = 0;
     GetServiceName(ui.serviceNameText, serviceId);
 }
@@ -808,6 +823,7 @@ void OpenReservation(int id)
     ui.panel = Panel::EditReservation;
     ui.reservationEdited = 0;
     ui.currentReservationId = id;
+    ReadyGuestIndex();
     if (ShowStoredReservation(id))
         return;
     // Not readable whole now: the panel shows what the field reads give,

@@ -357,3 +357,80 @@ int FindReservations(const char* typed, int todayKey)
     }
     return FindIndex.resultCount;
 }
+
+// ---------------------------------------------------------------------------
+// A guest's history
+// ---------------------------------------------------------------------------
+
+// Whether a folded name equals the folded key, blanks around either ignored:
+// "Dupont " typed is the Dupont stored.
+static int SameFoldedName(const char* stored, const char* key, int keyLength)
+{
+    while (IsBlank(*stored))
+        stored++;
+    if (strncmp(stored, key, (size_t)keyLength) != 0)
+        return 0;
+    for (const char* p = stored + keyLength; *p; p++) {
+        if (!IsBlank(*p))
+            return 0;
+    }
+    return 1;
+}
+
+int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId, GuestHistory* out)
+{
+    memset(out, 0, sizeof *out);
+    if (!FindIndex.loaded)
+        return -1;
+    char digits[kTextCapacity];
+    int digitsLength = PhoneDigits(phone, digits, sizeof digits);
+    char folded[kFoldedCapacity];
+    int foldedLength = 0;
+    if (digitsLength < kGuestPhoneDigits) {
+        digitsLength = 0;
+        const char* start = name;
+        while (IsBlank(*start))
+            start++;
+        foldedLength = FoldText(start, folded, sizeof folded);
+        while (foldedLength > 0 && IsBlank(folded[foldedLength - 1]))
+            folded[--foldedLength] = 0;
+        if (foldedLength == 0)
+            return 0;
+    }
+
+    // The index is sorted by day: the guest's past is its first entries.
+    int lo = 0, hi = FindIndex.count;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (FindIndex.entries[mid].dateKey < dayKey)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int found = 0;
+    for (int p = 0; p < lo; p++) {
+        const FindEntry* e = &FindIndex.entries[p];
+        // A damaged date is no day of the guest's past.
+        if (e->dateKey <= 0 || e->id == ownId)
+            continue;
+        if (digitsLength > 0) {
+            if (strcmp(FindIndex.keys + e->digitsAt, digits) != 0)
+                continue;
+        } else if (!SameFoldedName(FindIndex.keys + e->foldedAt, folded, foldedLength)) {
+            continue;
+        }
+        found = 1;
+        const ReservationEvening* evening = CachedEvening(e->id);
+        int status = evening != nullptr ? (int)evening->status : (int)kStatusBooked;
+        if (status == kStatusNoShow) {
+            out->noShows++;
+        } else if (status == kStatusCancelled) {
+            out->cancellations++;
+        } else {
+            out->visits++;
+            // Ascending days: the last one kept is the latest.
+            out->lastVisitKey = e->dateKey;
+        }
+    }
+    return found;
+}

@@ -70,3 +70,27 @@ int FindReservations(const char* typed, int todayKey);
 
 // year * 10000 + month * 100 + day.
 int MakeDateKey(unsigned day, unsigned month, unsigned year);
+
+// ---------------------------------------------------------------------------
+// A guest's history, for the editor's card line
+// ---------------------------------------------------------------------------
+
+// A guest is known by the digits of their phone when it holds at least this
+// many (fewer say too little: an extension, a typo), else by the whole name
+// folded as Find folds it.
+enum { kGuestPhoneDigits = 6 };
+
+struct GuestHistory {
+    int visits;        // earlier reservations kept (booked or arrived)
+    int lastVisitKey;  // the latest of their days, year * 10000 + month * 100 + day; 0 when none
+    int noShows;       // earlier reservations marked no-show
+    int cancellations; // and cancelled
+};
+
+// The guest's reservations dated before `dayKey` among the index's entries,
+// the reservation `ownId` left out (0 for a party not stored yet), each
+// with the status the reservation cache holds for it (booked when it holds
+// none). Reads memory only. 1 when the guest has such a reservation, 0 when
+// none or when the name and phone identify no one, -1 when the index is not
+// loaded.
+int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId, GuestHistory* out);

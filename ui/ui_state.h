@@ -198,6 +198,10 @@ struct UiState {
     // no backups of the program's).
     int serverAway;
     RectLTRB backupMarkBox;          // where the last book screen paint drew the mark; empty when it did not
+    // The editor's guest card line as the last paint drew it, for the screen
+    // reader; an empty box and text when it drew none.
+    RectLTRB guestCardBox;
+    char guestCardText[256];
 };
 
 enum { kToolZonesCapacity = 4 };
