@@ -213,6 +213,30 @@ static int DateKeyOfText(const char* text)
     return MakeDateKey((unsigned)day, (unsigned)month, (unsigned)year);
 }
 
+// FNV-1a over `length` bytes: the hashes of the guest keys.
+static unsigned HashGuestKey(const char* text, int length)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < length; i++) {
+        h ^= (unsigned char)text[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The folded name without the blanks around it: where it starts, its length.
+static int TrimFoldedName(const char* folded, int length, const char** start)
+{
+    while (length > 0 && IsBlank(*folded)) {
+        folded++;
+        length--;
+    }
+    while (length > 0 && IsBlank(folded[length - 1]))
+        length--;
+    *start = folded;
+    return length;
+}
+
 // Row callback of the index statement: id, name, phone, service, people, date.
 static int AddIndexRow(void* arg, int columnCount, char** columns, char**)
 {
@@ -248,6 +272,10 @@ static int AddIndexRow(void* arg, int columnCount, char** columns, char**)
     e->phoneAt = AppendText(&b->texts, phone, strlen(phone));
     e->foldedAt = AppendText(&b->keys, folded, (size_t)foldedLength);
     e->digitsAt = AppendText(&b->keys, digits, (size_t)digitsLength);
+    const char* trimmed = folded;
+    int trimmedLength = TrimFoldedName(folded, foldedLength, &trimmed);
+    e->digitsHash = HashGuestKey(digits, digitsLength);
+    e->nameHash = HashGuestKey(trimmed, trimmedLength);
     if (e->nameAt < 0 || e->phoneAt < 0 || e->foldedAt < 0 || e->digitsAt < 0) {
         b->failed = 1;
         return 0;
@@ -386,6 +414,7 @@ int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId,
     int digitsLength = PhoneDigits(phone, digits, sizeof digits);
     char folded[kFoldedCapacity];
     int foldedLength = 0;
+    unsigned hash = 0;
     if (digitsLength < kGuestPhoneDigits) {
         digitsLength = 0;
         const char* start = name;
@@ -396,6 +425,9 @@ int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId,
             folded[--foldedLength] = 0;
         if (foldedLength == 0)
             return 0;
+        hash = HashGuestKey(folded, foldedLength);
+    } else {
+        hash = HashGuestKey(digits, digitsLength);
     }
 
     // The index is sorted by day: the guest's past is its first entries.
@@ -414,9 +446,9 @@ int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId,
         if (e->dateKey <= 0 || e->id == ownId)
             continue;
         if (digitsLength > 0) {
-            if (strcmp(FindIndex.keys + e->digitsAt, digits) != 0)
+            if (e->digitsHash != hash || strcmp(FindIndex.keys + e->digitsAt, digits) != 0)
                 continue;
-        } else if (!SameFoldedName(FindIndex.keys + e->foldedAt, folded, foldedLength)) {
+        } else if (e->nameHash != hash || !SameFoldedName(FindIndex.keys + e->foldedAt, folded, foldedLength)) {
             continue;
         }
         found = 1;

@@ -30,6 +30,11 @@ struct FindEntry {
     int phoneAt;     // offset in texts of the phone as stored
     int foldedAt;    // offset in keys of the folded name
     int digitsAt;    // offset in keys of the phone's digits alone
+    // Hashes of the phone's digits and of the folded name without the blanks
+    // around it, so that the guest card's pass over every entry reads the
+    // entries alone and looks at the keys only when a hash agrees.
+    unsigned digitsHash;
+    unsigned nameHash;
 };
 
 struct FindIndexData {

@@ -367,9 +367,10 @@ TEST_F(GuestHistoryTest, AHundredThousandReservationsAreReadWellUnderAMillisecon
     EXPECT_EQ(h.visits + h.noShows + h.cancellations, 5);
     double phoneMs = phoneSeconds * 1000.0 / rounds, nameMs = nameSeconds * 1000.0 / rounds;
     printf("guest history over 100000 reservations: %.3f ms by phone, %.3f ms by name\n", phoneMs, nameMs);
-    // Generous against a loaded test machine; measured near a tenth of this.
-    EXPECT_LT(phoneMs, 2.0);
-    EXPECT_LT(nameMs, 2.0);
+    // Measured at 0.1 to 0.2 ms with the other core busy: the bound leaves
+    // room for a loaded test machine.
+    EXPECT_LT(phoneMs, 1.0);
+    EXPECT_LT(nameMs, 1.0);
 }
 
 } // namespace
