@@ -55,10 +55,10 @@ static int TakeInChanges(void)
     if (FindScreenShown() && FindIndex.loaded) {
         BuildFindIndex();
         FindReservations(ui.findText, TodayKey());
-    } else if (FindIndex.loaded && ui.panel != Panel::DayList) {
-        // The editor's guest card counts the other desk's changes too.
-        BuildFindIndex();
     }
+    // The editor's guest card counts the other desk's changes too.
+    if (GuestIndex.loaded && ui.panel != Panel::DayList)
+        BuildGuestIndex();
     RereadPanelServiceName();
     return 0;
 }

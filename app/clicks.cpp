@@ -58,18 +58,20 @@ static int StoredCovers(int people)
 }
 
 // The guest card follows the name and the phone as they are typed: each
-// change is kept in the field's buffer at once, as closing the box would.
+// change is noted apart (the field itself takes the text when the box
+// closes, as every field does).
 static void OnGuestTextChanged(void)
 {
     InlineEditor* ed = &ui.inlineEditor;
     if (!ed->editWindow || (ed->editTarget != ui.nameText && ed->editTarget != ui.phoneText))
         return;
-    PlatformEditBoxText(ed->editWindow, ed->editTarget, ed->editMaxLength + 1);
+    PlatformEditBoxText(ed->editWindow, ui.guestTyping, sizeof ui.guestTyping);
     PlatformRequestRepaint();
 }
 
 static void OpenEditorOnZone(char* target, const HitZone* zone)
 {
+    snprintf(ui.guestTyping, sizeof ui.guestTyping, "%s", target);
     OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
     int guest = target == ui.nameText || target == ui.phoneText;
     if (guest && ui.inlineEditor.editWindow && ui.panel != Panel::DayList)

@@ -144,5 +144,5 @@ void DoBookTool(int id)
 void ReadyGuestIndex(void)
 {
     // A failed read leaves the index unloaded, and the card is not shown.
-    BuildFindIndex();
+    BuildGuestIndex();
 }

@@ -116,7 +116,14 @@ static void ComputeCardParts(CardParts* parts)
     GuestHistory history;
     int dayKey = MakeDateKey(ui.selDay, ui.selMonth, ui.selYear);
     // A first visit says nothing: the line is there for the guests the house knows.
-    if (ReadGuestHistory(ui.nameText, ui.phoneText, dayKey, ownId, &history) != 1)
+    const char* name = ui.nameText;
+    const char* phone = ui.phoneText;
+    const InlineEditor* ed = &ui.inlineEditor;
+    if (ed->editWindow && ed->editTarget == ui.nameText)
+        name = ui.guestTyping;
+    else if (ed->editWindow && ed->editTarget == ui.phoneText)
+        phone = ui.guestTyping;
+    if (ReadGuestHistory(name, phone, dayKey, ownId, &history) != 1)
         return;
     int visit = history.visits + 1;
     int ordinal = kTextGuestVisitTh;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 FindIndexData FindIndex;
+FindIndexData GuestIndex;
 
 // ---------------------------------------------------------------------------
 // Folding
@@ -297,18 +298,18 @@ static int CompareEntries(const void* a, const void* b)
     return 0;
 }
 
-void FreeFindIndex(void)
+static void FreeIndex(FindIndexData* index)
 {
-    free(FindIndex.entries);
-    free(FindIndex.texts);
-    free(FindIndex.keys);
-    free(FindIndex.results);
-    memset(&FindIndex, 0, sizeof FindIndex);
+    free(index->entries);
+    free(index->texts);
+    free(index->keys);
+    free(index->results);
+    memset(index, 0, sizeof *index);
 }
 
-int BuildFindIndex(void)
+static int BuildIndex(FindIndexData* index)
 {
-    FreeFindIndex();
+    FreeIndex(index);
     IndexBuilder b;
     memset(&b, 0, sizeof b);
     int rc = ExecStatement("SELECT id,name,phone,service,people,date FROM RESERVATIONS WHERE deleted=0",
@@ -324,14 +325,34 @@ int BuildFindIndex(void)
     // An empty store gives no block at all, which qsort must not be handed.
     if (b.count > 1)
         qsort(b.entries, (size_t)b.count, sizeof *b.entries, CompareEntries);
-    FindIndex.entries = b.entries;
-    FindIndex.count = b.count;
-    FindIndex.texts = b.texts.bytes;
-    FindIndex.keys = b.keys.bytes;
-    FindIndex.results = results;
-    FindIndex.resultCount = 0;
-    FindIndex.loaded = 1;
+    index->entries = b.entries;
+    index->count = b.count;
+    index->texts = b.texts.bytes;
+    index->keys = b.keys.bytes;
+    index->results = results;
+    index->resultCount = 0;
+    index->loaded = 1;
     return 0;
+}
+
+void FreeFindIndex(void)
+{
+    FreeIndex(&FindIndex);
+}
+
+int BuildFindIndex(void)
+{
+    return BuildIndex(&FindIndex);
+}
+
+void FreeGuestIndex(void)
+{
+    FreeIndex(&GuestIndex);
+}
+
+int BuildGuestIndex(void)
+{
+    return BuildIndex(&GuestIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -408,7 +429,7 @@ static int SameFoldedName(const char* stored, const char* key, int keyLength)
 int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId, GuestHistory* out)
 {
     memset(out, 0, sizeof *out);
-    if (!FindIndex.loaded)
+    if (!GuestIndex.loaded)
         return -1;
     char digits[kTextCapacity];
     int digitsLength = PhoneDigits(phone, digits, sizeof digits);
@@ -431,24 +452,24 @@ int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId,
     }
 
     // The index is sorted by day: the guest's past is its first entries.
-    int lo = 0, hi = FindIndex.count;
+    int lo = 0, hi = GuestIndex.count;
     while (lo < hi) {
         int mid = lo + (hi - lo) / 2;
-        if (FindIndex.entries[mid].dateKey < dayKey)
+        if (GuestIndex.entries[mid].dateKey < dayKey)
             lo = mid + 1;
         else
             hi = mid;
     }
     int found = 0;
     for (int p = 0; p < lo; p++) {
-        const FindEntry* e = &FindIndex.entries[p];
+        const FindEntry* e = &GuestIndex.entries[p];
         // A damaged date is no day of the guest's past.
         if (e->dateKey <= 0 || e->id == ownId)
             continue;
         if (digitsLength > 0) {
-            if (e->digitsHash != hash || strcmp(FindIndex.keys + e->digitsAt, digits) != 0)
+            if (e->digitsHash != hash || strcmp(GuestIndex.keys + e->digitsAt, digits) != 0)
                 continue;
-        } else if (e->nameHash != hash || !SameFoldedName(FindIndex.keys + e->foldedAt, folded, foldedLength)) {
+        } else if (e->nameHash != hash || !SameFoldedName(GuestIndex.keys + e->foldedAt, folded, foldedLength)) {
             continue;
         }
         found = 1;

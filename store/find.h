@@ -92,7 +92,15 @@ struct GuestHistory {
     int cancellations; // and cancelled
 };
 
-// The guest's reservations dated before `dayKey` among the index's entries,
+// The editor's own index, built as Find's is but apart from it, so that
+// Find's index keeps its life (read when its screen opens, freed when it
+// closes) whatever the editor does.
+extern FindIndexData GuestIndex;
+// 0, or -1 (the index is then empty and not loaded), as BuildFindIndex.
+int BuildGuestIndex(void);
+void FreeGuestIndex(void);
+
+// The guest's reservations dated before `dayKey` among GuestIndex's entries,
 // the reservation `ownId` left out (0 for a party not stored yet), each
 // with the status the reservation cache holds for it (booked when it holds
 // none). Reads memory only. 1 when the guest has such a reservation, 0 when

@@ -202,6 +202,9 @@ struct UiState {
     // reader; an empty box and text when it drew none.
     RectLTRB guestCardBox;
     char guestCardText[256];
+    // What the open edit box holds while it edits the name or the phone: the
+    // card follows the typing, the field keeps its value until the box closes.
+    char guestTyping[256];
 };
 
 enum { kToolZonesCapacity = 4 };

@@ -286,7 +286,7 @@ protected:
     {
         DiscardReservationCache();
         ASSERT_EQ(LoadReservationCache(), 0);
-        ASSERT_EQ(BuildFindIndex(), 0);
+        ASSERT_EQ(BuildGuestIndex(), 0);
     }
 };
 
@@ -337,7 +337,7 @@ TEST_F(GuestHistoryTest, AShortPhoneLeavesTheWholeFoldedNameToKnowTheGuest)
 TEST_F(GuestHistoryTest, NothingIsReadWithoutTheIndex)
 {
     Book("Martin", "0612345678", 1, 3, 2024);
-    FreeFindIndex();
+    FreeGuestIndex();
     GuestHistory h;
     EXPECT_EQ(ReadGuestHistory("Martin", "0612345678", MakeDateKey(14, 3, 2024), 0, &h), -1);
 }
@@ -352,7 +352,7 @@ TEST_F(GuestHistoryTest, AHundredThousandReservationsAreReadWellUnderAMillisecon
         "printf('%04d-%02d-%02d 00:00:00', 2016 + i % 10, 1 + i % 12, 1 + i % 28),"
         "DATETIME('NOW'),DATETIME('NOW'),0,i % 4 FROM n");
     Ready();
-    ASSERT_EQ(FindIndex.count, 100000);
+    ASSERT_EQ(GuestIndex.count, 100000);
     GuestHistory h;
     const int rounds = 200;
     double phoneSeconds = 0, nameSeconds = 0;
