@@ -344,6 +344,19 @@ static int DescribeItems(PlatformAccessibleItem* items, int capacity)
             DescribeField(item, ui.fieldZones.zones[i].payload);
         }
     }
+    const RectLTRB* card = &ui.guestCardBox;
+    if (FieldsArePainted() && ui.panel != Panel::DayList && ui.guestCardText[0] && card->right > card->left) {
+        // The card line, said as drawn, after the fields it speaks of.
+        HitZone zone = {};
+        zone.left = card->left;
+        zone.top = card->top;
+        zone.right = card->right - 1;
+        zone.bottom = card->bottom - 1;
+        PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleStaticText, &zone);
+        if (!item)
+            return n;
+        FormatText(item->name, "%s", ui.guestCardText);
+    }
     if (RowsArePainted())
         DescribeRows(items, &n, capacity);
     for (int i = 0; i < ui.buttonZones.count && i < ui.buttonZones.capacity; i++) {

@@ -56,6 +56,9 @@ static int TakeInChanges(void)
         BuildFindIndex();
         FindReservations(ui.findText, TodayKey());
     }
+    // The editor's guest card counts the other desk's changes too.
+    if (GuestIndex.loaded && ui.panel != Panel::DayList)
+        BuildGuestIndex();
     RereadPanelServiceName();
     return 0;
 }

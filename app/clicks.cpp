@@ -57,9 +57,25 @@ static int StoredCovers(int people)
     return (int)p;
 }
 
+// The guest card follows the name and the phone as they are typed: each
+// change is noted apart (the field itself takes the text when the box
+// closes, as every field does).
+static void OnGuestTextChanged(void)
+{
+    InlineEditor* ed = &ui.inlineEditor;
+    if (!ed->editWindow || (ed->editTarget != ui.nameText && ed->editTarget != ui.phoneText))
+        return;
+    PlatformEditBoxText(ed->editWindow, ui.guestTyping, sizeof ui.guestTyping);
+    PlatformRequestRepaint();
+}
+
 static void OpenEditorOnZone(char* target, const HitZone* zone)
 {
+    snprintf(ui.guestTyping, sizeof ui.guestTyping, "%s", target);
     OpenInlineEditor(target, kEditorTextLimit, zone->left, zone->top, zone->right, zone->bottom);
+    int guest = target == ui.nameText || target == ui.phoneText;
+    if (guest && ui.inlineEditor.editWindow && ui.panel != Panel::DayList)
+        PlatformWatchEditBox(ui.inlineEditor.editWindow, OnGuestTextChanged);
 }
 
 // ===========================================================================
@@ -778,6 +794,7 @@ static void StartNewReservation(int serviceId)
     ui.panel = Panel::NewReservation;
     ui.reservationServiceId = serviceId;
     ChooseNewReservationToken();
+    ReadyGuestIndex();
     ui.serviceNameText[0] = 0;
     GetServiceName(ui.serviceNameText, serviceId);
 }
@@ -811,6 +828,7 @@ void OpenReservation(int id)
     ui.panel = Panel::EditReservation;
     ui.reservationEdited = 0;
     ui.currentReservationId = id;
+    ReadyGuestIndex();
     if (ShowStoredReservation(id))
         return;
     // Not readable whole now: the panel shows what the field reads give,

@@ -140,3 +140,9 @@ void DoBookTool(int id)
         break;
     }
 }
+
+void ReadyGuestIndex(void)
+{
+    // A failed read leaves the index unloaded, and the card is not shown.
+    BuildGuestIndex();
+}

@@ -22,3 +22,8 @@ void HandleFindClick(int x, int y);
 void DoBookTool(int id);
 // Today as FindReservations takes it, from the replaceable clock.
 int TodayKey(void);
+// Reads the guest index (Find's index, built apart) of every live
+// reservation again for the editor's guest card, which searches it at each paint: once per opening of a panel, so
+// that the card counts the book as it stands then, the panel's own writes
+// and others' included.
+void ReadyGuestIndex(void);

@@ -287,6 +287,7 @@ void ShutDown(void)
     FreeTableCategoryCache();
     FreeReservationCache();
     FreeFindIndex();
+    FreeGuestIndex();
     if (gBackupsOn && written && gBookPath[0]) {
         // The program is closing: a moment's wait here costs nobody anything.
         BackupStamp stamp;

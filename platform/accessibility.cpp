@@ -113,6 +113,7 @@ public:
         case kAccessibleTextField: return QAccessible::EditableText;
         case kAccessibleSpinner: return QAccessible::SpinBox;
         case kAccessibleAlert: return QAccessible::AlertMessage;
+        case kAccessibleStaticText: return QAccessible::StaticText;
         default: return QAccessible::NoRole;
         }
     }

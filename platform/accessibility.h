@@ -12,6 +12,7 @@ enum PlatformAccessibleRole {
     kAccessibleTextField = 4, // a field that takes typed text
     kAccessibleSpinner = 5,   // a field stepped by "+" and "-"
     kAccessibleAlert = 6,     // a note that something went wrong, read first
+    kAccessibleStaticText = 7, // a line that only informs, such as the guest's card
 };
 
 enum { kAccessibleTextSize = 256 };

@@ -4,14 +4,17 @@
 // show the editor's buffers of the UI record; the click actions change them.
 #include "screens/reservation_panels.h"
 
+#include "platform/platform.h"
 #include "screens/widgets.h"
 #include "seating/calendar.h"
 #include "seating/seating.h"
+#include "store/find.h"
 #include "ui/date_names.h"
 #include "ui/texts.h"
 #include "ui/ui_state.h"
 
 #include <stdio.h>
+#include <string.h>
 
 enum {
     kButtonWidth = 138,      // the large button bitmaps
@@ -50,15 +53,188 @@ static unsigned StatusInk(int status)
     return status == kStatusArrived ? kArrivedGreen : status == kStatusBooked ? kDarkGrey : kGrey;
 }
 
+// "12 Nov 2026": the day of a date key with the month's short name.
+static void FormatShortDate(char* buf, int size, int dateKey)
+{
+    unsigned year = (unsigned)dateKey / 10000u;
+    unsigned month = ((unsigned)dateKey / 100u) % 100u;
+    unsigned day = (unsigned)dateKey % 100u;
+    char months[kTextCapacity];
+    LoadText(kTextShortMonths, months, sizeof months);
+    // The month-th word of the list; an absent one leaves the date without it.
+    const char* word = months;
+    int length = 0;
+    for (unsigned m = 1; m <= month && *word; m++) {
+        while (*word == ' ')
+            word++;
+        length = 0;
+        while (word[length] && word[length] != ' ')
+            length++;
+        if (m < month)
+            word += length;
+    }
+    if (month < 1 || month > 12)
+        length = 0;
+    snprintf(buf, (size_t)size, "%u %.*s %u", day, length, word, year);
+}
+
+// Joins a part to the text before it, as the language joins the card's parts.
+static void JoinCardPart(char* buf, int size, const char* part)
+{
+    if (buf[0] == 0) {
+        snprintf(buf, (size_t)size, "%s", part);
+        return;
+    }
+    char joined[kTextCapacity];
+    FillText(kTextGuestJoin, joined, sizeof joined, buf, part, nullptr);
+    snprintf(buf, (size_t)size, "%s", joined);
+}
+
+enum { kCardPartsMax = 4 };
+struct CardParts {
+    int count;
+    char texts[kCardPartsMax][kTextCapacity]; // the visit, its last day, no-shows, cancellations
+};
+
+static void AddCardCount(CardParts* parts, int count, int oneId, int manyId)
+{
+    if (count <= 0)
+        return;
+    char number[16];
+    snprintf(number, sizeof number, "%d", count);
+    FillText(count == 1 ? oneId : manyId, parts->texts[parts->count], kTextCapacity, number, nullptr, nullptr);
+    parts->count++;
+}
+
+// The card's parts for the guest of the open panel; none for a first visit.
+static void ComputeCardParts(CardParts* parts)
+{
+    parts->count = 0;
+    if (ui.panel != Panel::NewReservation && ui.panel != Panel::EditReservation)
+        return;
+    int ownId = ui.panel == Panel::EditReservation ? ui.currentReservationId : 0;
+    GuestHistory history;
+    int dayKey = MakeDateKey(ui.selDay, ui.selMonth, ui.selYear);
+    // A first visit says nothing: the line is there for the guests the house knows.
+    const char* name = ui.nameText;
+    const char* phone = ui.phoneText;
+    const InlineEditor* ed = &ui.inlineEditor;
+    if (ed->editWindow && ed->editTarget == ui.nameText)
+        name = ui.guestTyping;
+    else if (ed->editWindow && ed->editTarget == ui.phoneText)
+        phone = ui.guestTyping;
+    if (ReadGuestHistory(name, phone, dayKey, ownId, &history) != 1)
+        return;
+    int visit = history.visits + 1;
+    int ordinal = kTextGuestVisitTh;
+    if (visit == 1)
+        ordinal = kTextGuestVisitFirst;
+    else if (visit % 100 < 11 || visit % 100 > 13)
+        ordinal = visit % 10 == 1 ? kTextGuestVisitSt : visit % 10 == 2 ? kTextGuestVisitNd
+                : visit % 10 == 3 ? kTextGuestVisitRd : kTextGuestVisitTh;
+    char number[16];
+    snprintf(number, sizeof number, "%d", visit);
+    FillText(ordinal, parts->texts[parts->count++], kTextCapacity, number, nullptr, nullptr);
+    if (history.lastVisitKey > 0) {
+        char date[64];
+        FormatShortDate(date, sizeof date, history.lastVisitKey);
+        FillText(kTextGuestLastVisit, parts->texts[parts->count++], kTextCapacity, date, nullptr, nullptr);
+    }
+    AddCardCount(parts, history.noShows, kTextGuestNoShow, kTextGuestNoShows);
+    AddCardCount(parts, history.cancellations, kTextGuestCancelled, kTextGuestCancelledMany);
+}
+
+int FormatGuestCard(char* buf, int size)
+{
+    buf[0] = 0;
+    CardParts parts;
+    ComputeCardParts(&parts);
+    for (int i = 0; i < parts.count; i++)
+        JoinCardPart(buf, size, parts.texts[i]);
+    return (int)strlen(buf);
+}
+
+// Whether a text fits the width at the letters of a line `h` high, the size
+// the list's text has; a platform without fonts measures nothing, and
+// everything fits.
+static int FitsAtFullSize(const char* text, int h, int width)
+{
+    return PlatformTextWidth(text, h, h / 2) <= width;
+}
+
+// What the house knows of the guest, in lines half a row high like the table
+// answer: below it while the buttons leave room, each line holding the parts
+// that fit at the list's letter size; in a panel with no room below (the
+// edit panel, whose Delete follows the answer), on the answer's own line,
+// right of it, as many of the parts as fit there. `answerRight` is where the
+// answer's letters end (l when none is drawn). Every part is spoken.
+static void DrawGuestCard(int l, int r, int answerTop, int lineH, int answerRight, int buttonsTop)
+{
+    char spoken[kTextCapacity];
+    if (FormatGuestCard(spoken, sizeof spoken) == 0 || lineH < 12)
+        return;
+    CardParts parts;
+    ComputeCardParts(&parts);
+    int below = answerTop + lineH + lineH <= buttonsTop;
+    int top = below ? answerTop + lineH : answerTop;
+    int left = below ? l : answerRight > l ? answerRight + lineH : l;
+    if (r - left < lineH)
+        return;
+    // Beside the answer, its box exactly: cut by the buttons as it is.
+    int sharedBottom = answerTop + lineH < buttonsTop ? answerTop + lineH : buttonsTop;
+    if (!below && sharedBottom - answerTop < 12)
+        return;
+    int first = 0, cardTop = top + 2, cardBottom = top;
+    while (first < parts.count && (!below || top + lineH <= buttonsTop)) {
+        int lineBottom = below ? top + lineH : sharedBottom;
+        char line[kTextCapacity] = "";
+        int next = first;
+        while (next < parts.count) {
+            char tried[kTextCapacity];
+            snprintf(tried, sizeof tried, "%s", line);
+            JoinCardPart(tried, sizeof tried, parts.texts[next]);
+            // Below the answer, the first part of a line is drawn whatever
+            // its width, squeezed rather than dropped; beside it, only what
+            // fits at full size.
+            if ((next > first || !below) && !FitsAtFullSize(tried, lineBottom - top - 2, r - left))
+                break;
+            snprintf(line, sizeof line, "%s", tried);
+            next++;
+        }
+        if (line[0] == 0)
+            break;
+        DrawMeasuredText(line, left, top + 2, r, lineBottom, kNavy);
+        cardBottom = lineBottom;
+        first = next;
+        top += lineH;
+        // Sharing the answer's line gives one line only.
+        if (!below)
+            break;
+    }
+    if (cardBottom <= cardTop)
+        return;
+    ui.guestCardBox.left = left;
+    ui.guestCardBox.top = cardTop;
+    ui.guestCardBox.right = r;
+    ui.guestCardBox.bottom = cardBottom;
+    snprintf(ui.guestCardText, sizeof ui.guestCardText, "%s", spoken);
+}
+
+static int DrawTableAnswer(int l, int b, int r, int answerBottom, int buttonsTop);
+
 // Below the five rows, in the space the panels leave empty above their
 // buttons: the time within the service and, for a stored party, its state
 // (one tap steps it), side by side on a sixth row; under them, whether the
-// party as it stands finds a table in its service that day.
+// party as it stands finds a table in its service that day, and the guest's
+// card.
+
 static void DrawEveningRows(const PanelLayout* lay, int left, int right, int buttonsTop, int withState)
 {
     int l = left + 10, r = right - 10;
     int t = (int)((unsigned)lay->y0 + 5u * (unsigned)lay->rowH);
     int b = (int)((unsigned)t + (unsigned)lay->rowH);
+    memset(&ui.guestCardBox, 0, sizeof ui.guestCardBox);
+    ui.guestCardText[0] = 0;
     // A panel too low for them leaves them out rather than hide a button.
     if (lay->rowH < 1 || t < lay->y0 || b > buttonsTop)
         return;
@@ -80,17 +256,25 @@ static void DrawEveningRows(const PanelLayout* lay, int left, int right, int but
 
     // The answer takes half a row, never less than the list's text needs.
     int answerBottom = b + lay->rowH / 2;
+    int answerRight = DrawTableAnswer(l, b, r, answerBottom, buttonsTop);
+    DrawGuestCard(l, r, b, lay->rowH / 2, answerRight, buttonsTop);
+}
+
+// Whether the party as it stands finds a table, on the half row from `b`;
+// gives where the answer's letters end, l when none is drawn.
+static int DrawTableAnswer(int l, int b, int r, int answerBottom, int buttonsTop)
+{
     if (answerBottom > buttonsTop)
         answerBottom = buttonsTop;
     if (answerBottom - b < 12 || ui.reservationServiceId <= 0)
-        return;
+        return l;
     if (ui.reservationStatus == kStatusNoShow || ui.reservationStatus == kStatusCancelled)
-        return;
+        return l;
     SeatingCandidate candidate = {ui.panel == Panel::EditReservation ? ui.currentReservationId : (int)kNewParty,
                                   ui.people < 1 ? 1 : ui.people};
     SeatingOutcome out;
     if (SeatService(ui.reservationServiceId, ui.selDay, ui.selMonth, ui.selYear, &candidate, 0, &out) < 0)
-        return;
+        return l;
     char answer[kTextCapacity];
     if (out.candidateSeated) {
         FillText(kTextTablesFound, answer, sizeof answer, out.candidateTables, nullptr, nullptr);
@@ -101,6 +285,9 @@ static void DrawEveningRows(const PanelLayout* lay, int left, int right, int but
     }
     DrawFittedText(answer, l, b + 2, r, answerBottom, out.candidateSeated ? kArrivedGreen : kUnseatedRed,
                    TextAlign::Left);
+    int h = answerBottom - b - 2;
+    int width = PlatformTextWidth(answer, h, FittedFontWidth(r - l, h, (unsigned)strlen(answer)));
+    return width > 0 ? l + width : r;
 }
 
 // Caption, separator and the five field rows, shared by both panels.

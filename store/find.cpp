@@ -8,6 +8,7 @@
 #include <string.h>
 
 FindIndexData FindIndex;
+FindIndexData GuestIndex;
 
 // ---------------------------------------------------------------------------
 // Folding
@@ -213,6 +214,30 @@ static int DateKeyOfText(const char* text)
     return MakeDateKey((unsigned)day, (unsigned)month, (unsigned)year);
 }
 
+// FNV-1a over `length` bytes: the hashes of the guest keys.
+static unsigned HashGuestKey(const char* text, int length)
+{
+    unsigned h = 2166136261u;
+    for (int i = 0; i < length; i++) {
+        h ^= (unsigned char)text[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// The folded name without the blanks around it: where it starts, its length.
+static int TrimFoldedName(const char* folded, int length, const char** start)
+{
+    while (length > 0 && IsBlank(*folded)) {
+        folded++;
+        length--;
+    }
+    while (length > 0 && IsBlank(folded[length - 1]))
+        length--;
+    *start = folded;
+    return length;
+}
+
 // Row callback of the index statement: id, name, phone, service, people, date.
 static int AddIndexRow(void* arg, int columnCount, char** columns, char**)
 {
@@ -248,6 +273,10 @@ static int AddIndexRow(void* arg, int columnCount, char** columns, char**)
     e->phoneAt = AppendText(&b->texts, phone, strlen(phone));
     e->foldedAt = AppendText(&b->keys, folded, (size_t)foldedLength);
     e->digitsAt = AppendText(&b->keys, digits, (size_t)digitsLength);
+    const char* trimmed = folded;
+    int trimmedLength = TrimFoldedName(folded, foldedLength, &trimmed);
+    e->digitsHash = HashGuestKey(digits, digitsLength);
+    e->nameHash = HashGuestKey(trimmed, trimmedLength);
     if (e->nameAt < 0 || e->phoneAt < 0 || e->foldedAt < 0 || e->digitsAt < 0) {
         b->failed = 1;
         return 0;
@@ -269,18 +298,18 @@ static int CompareEntries(const void* a, const void* b)
     return 0;
 }
 
-void FreeFindIndex(void)
+static void FreeIndex(FindIndexData* index)
 {
-    free(FindIndex.entries);
-    free(FindIndex.texts);
-    free(FindIndex.keys);
-    free(FindIndex.results);
-    memset(&FindIndex, 0, sizeof FindIndex);
+    free(index->entries);
+    free(index->texts);
+    free(index->keys);
+    free(index->results);
+    memset(index, 0, sizeof *index);
 }
 
-int BuildFindIndex(void)
+static int BuildIndex(FindIndexData* index)
 {
-    FreeFindIndex();
+    FreeIndex(index);
     IndexBuilder b;
     memset(&b, 0, sizeof b);
     int rc = ExecStatement("SELECT id,name,phone,service,people,date FROM RESERVATIONS WHERE deleted=0",
@@ -296,14 +325,34 @@ int BuildFindIndex(void)
     // An empty store gives no block at all, which qsort must not be handed.
     if (b.count > 1)
         qsort(b.entries, (size_t)b.count, sizeof *b.entries, CompareEntries);
-    FindIndex.entries = b.entries;
-    FindIndex.count = b.count;
-    FindIndex.texts = b.texts.bytes;
-    FindIndex.keys = b.keys.bytes;
-    FindIndex.results = results;
-    FindIndex.resultCount = 0;
-    FindIndex.loaded = 1;
+    index->entries = b.entries;
+    index->count = b.count;
+    index->texts = b.texts.bytes;
+    index->keys = b.keys.bytes;
+    index->results = results;
+    index->resultCount = 0;
+    index->loaded = 1;
     return 0;
+}
+
+void FreeFindIndex(void)
+{
+    FreeIndex(&FindIndex);
+}
+
+int BuildFindIndex(void)
+{
+    return BuildIndex(&FindIndex);
+}
+
+void FreeGuestIndex(void)
+{
+    FreeIndex(&GuestIndex);
+}
+
+int BuildGuestIndex(void)
+{
+    return BuildIndex(&GuestIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -356,4 +405,85 @@ int FindReservations(const char* typed, int todayKey)
         dayEnd = dayStart;
     }
     return FindIndex.resultCount;
+}
+
+// ---------------------------------------------------------------------------
+// A guest's history
+// ---------------------------------------------------------------------------
+
+// Whether a folded name equals the folded key, blanks around either ignored:
+// "Dupont " typed is the Dupont stored.
+static int SameFoldedName(const char* stored, const char* key, int keyLength)
+{
+    while (IsBlank(*stored))
+        stored++;
+    if (strncmp(stored, key, (size_t)keyLength) != 0)
+        return 0;
+    for (const char* p = stored + keyLength; *p; p++) {
+        if (!IsBlank(*p))
+            return 0;
+    }
+    return 1;
+}
+
+int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId, GuestHistory* out)
+{
+    memset(out, 0, sizeof *out);
+    if (!GuestIndex.loaded)
+        return -1;
+    char digits[kTextCapacity];
+    int digitsLength = PhoneDigits(phone, digits, sizeof digits);
+    char folded[kFoldedCapacity];
+    int foldedLength = 0;
+    unsigned hash = 0;
+    if (digitsLength < kGuestPhoneDigits) {
+        digitsLength = 0;
+        const char* start = name;
+        while (IsBlank(*start))
+            start++;
+        foldedLength = FoldText(start, folded, sizeof folded);
+        while (foldedLength > 0 && IsBlank(folded[foldedLength - 1]))
+            folded[--foldedLength] = 0;
+        if (foldedLength == 0)
+            return 0;
+        hash = HashGuestKey(folded, foldedLength);
+    } else {
+        hash = HashGuestKey(digits, digitsLength);
+    }
+
+    // The index is sorted by day: the guest's past is its first entries.
+    int lo = 0, hi = GuestIndex.count;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (GuestIndex.entries[mid].dateKey < dayKey)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int found = 0;
+    for (int p = 0; p < lo; p++) {
+        const FindEntry* e = &GuestIndex.entries[p];
+        // A damaged date is no day of the guest's past.
+        if (e->dateKey <= 0 || e->id == ownId)
+            continue;
+        if (digitsLength > 0) {
+            if (e->digitsHash != hash || strcmp(GuestIndex.keys + e->digitsAt, digits) != 0)
+                continue;
+        } else if (e->nameHash != hash || !SameFoldedName(GuestIndex.keys + e->foldedAt, folded, foldedLength)) {
+            continue;
+        }
+        found = 1;
+        const ReservationEvening* evening = CachedEvening(e->id);
+        int status = evening != nullptr ? (int)evening->status : (int)kStatusBooked;
+        if (status == kStatusNoShow) {
+            out->noShows++;
+        } else if (status == kStatusCancelled) {
+            out->cancellations++;
+        } else {
+            out->visits++;
+            // Ascending days: the last one kept is the latest.
+            out->lastVisitKey = e->dateKey;
+        }
+    }
+    return found;
 }

@@ -30,6 +30,11 @@ struct FindEntry {
     int phoneAt;     // offset in texts of the phone as stored
     int foldedAt;    // offset in keys of the folded name
     int digitsAt;    // offset in keys of the phone's digits alone
+    // Hashes of the phone's digits and of the folded name without the blanks
+    // around it, so that the guest card's pass over every entry reads the
+    // entries alone and looks at the keys only when a hash agrees.
+    unsigned digitsHash;
+    unsigned nameHash;
 };
 
 struct FindIndexData {
@@ -70,3 +75,35 @@ int FindReservations(const char* typed, int todayKey);
 
 // year * 10000 + month * 100 + day.
 int MakeDateKey(unsigned day, unsigned month, unsigned year);
+
+// ---------------------------------------------------------------------------
+// A guest's history, for the editor's card line
+// ---------------------------------------------------------------------------
+
+// A guest is known by the digits of their phone when it holds at least this
+// many (fewer say too little: an extension, a typo), else by the whole name
+// folded as Find folds it.
+enum { kGuestPhoneDigits = 6 };
+
+struct GuestHistory {
+    int visits;        // earlier reservations kept (booked or arrived)
+    int lastVisitKey;  // the latest of their days, year * 10000 + month * 100 + day; 0 when none
+    int noShows;       // earlier reservations marked no-show
+    int cancellations; // and cancelled
+};
+
+// The editor's own index, built as Find's is but apart from it, so that
+// Find's index keeps its life (read when its screen opens, freed when it
+// closes) whatever the editor does.
+extern FindIndexData GuestIndex;
+// 0, or -1 (the index is then empty and not loaded), as BuildFindIndex.
+int BuildGuestIndex(void);
+void FreeGuestIndex(void);
+
+// The guest's reservations dated before `dayKey` among GuestIndex's entries,
+// the reservation `ownId` left out (0 for a party not stored yet), each
+// with the status the reservation cache holds for it (booked when it holds
+// none). Reads memory only. 1 when the guest has such a reservation, 0 when
+// none or when the name and phone identify no one, -1 when the index is not
+// loaded.
+int ReadGuestHistory(const char* name, const char* phone, int dayKey, int ownId, GuestHistory* out);

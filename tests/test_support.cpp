@@ -27,6 +27,7 @@ void ResetGlobalState(void)
     FreeTableCategoryCache();
     FreeReservationCache();
     FreeFindIndex();
+    FreeGuestIndex();
     ForgetFinishedDays();
     ForgetBackupResult();
     ResetUiState();

@@ -87,6 +87,18 @@ enum TextId {
     kTextEraseFailed = 487,     // the erase could not be written, before the book
     kTextBackupNotRemoved = 488, // a backup could neither be changed nor removed, before it
     kTextEraseOnServer = 489,   // a server's book: no file nor backups of the program to scrub
+    kTextGuestVisitFirst = 500, // the editor's guest card: "%1" the visit this one is, when it is the first
+    kTextGuestVisitSt = 501,    // 21st, 31st...: English ordinals follow the last digit
+    kTextGuestVisitNd = 502,
+    kTextGuestVisitRd = 503,
+    kTextGuestVisitTh = 504,
+    kTextGuestLastVisit = 505,  // "%1" the day of the latest earlier visit
+    kTextGuestNoShow = 506,     // "%1" earlier no-shows: one, then more
+    kTextGuestNoShows = 507,
+    kTextGuestCancelled = 508,  // "%1" earlier cancellations: one, then more
+    kTextGuestCancelledMany = 509,
+    kTextGuestJoin = 510,       // "%1 · %2": two parts of the card
+    kTextShortMonths = 511,     // the twelve months' short names, separated by spaces
 };
 
 // Sets ui.language from text 146: its decimal value, 0 when it is not a number.

@@ -198,6 +198,13 @@ struct UiState {
     // no backups of the program's).
     int serverAway;
     RectLTRB backupMarkBox;          // where the last book screen paint drew the mark; empty when it did not
+    // The editor's guest card line as the last paint drew it, for the screen
+    // reader; an empty box and text when it drew none.
+    RectLTRB guestCardBox;
+    char guestCardText[256];
+    // What the open edit box holds while it edits the name or the phone: the
+    // card follows the typing, the field keeps its value until the box closes.
+    char guestTyping[256];
 };
 
 enum { kToolZonesCapacity = 4 };

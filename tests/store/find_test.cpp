@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <stdio.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -259,3 +260,117 @@ TEST_F(FindStoreTest, NoStoreGivesNoIndex)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A guest's history, for the editor's card line
+// ---------------------------------------------------------------------------
+
+namespace {
+
+double MonotonicSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+class GuestHistoryTest : public FindStoreTest {
+protected:
+    void Status(int id, int status)
+    {
+        Sql("UPDATE RESERVATIONS SET status=" + std::to_string(status) + " WHERE id=" + std::to_string(id));
+    }
+
+    // Reads the index and the reservation cache as the editor's paint finds them.
+    void Ready()
+    {
+        DiscardReservationCache();
+        ASSERT_EQ(LoadReservationCache(), 0);
+        ASSERT_EQ(BuildGuestIndex(), 0);
+    }
+};
+
+TEST_F(GuestHistoryTest, ThePhoneDigitsKnowTheGuestWhateverTheSeparators)
+{
+    Book("Martin", "06 12 34 56 78", 10, 1, 2024);
+    int noShow = Book("M. Martin", "06-12-34-56-78", 1, 2, 2024);
+    int cancelled = Book("Martin", "(06)12345678", 5, 2, 2024);
+    Book("Martin", "06.12.34.56.78", 20, 2, 2024);
+    Book("Martin", "06 12 34 56 78", 2, 4, 2024);  // after the day: not yet history
+    Book("Martin", "06 12 34 56 79", 3, 3, 2024);  // another number, same name
+    Book("Martin", "06 12 34", 4, 3, 2024);        // a part of it is not it
+    int own = Book("Paul", "+06 12 34 56 78", 1, 3, 2024); // the reservation itself
+    Status(noShow, kStatusNoShow);
+    Status(cancelled, kStatusCancelled);
+    Ready();
+    GuestHistory h;
+    EXPECT_EQ(ReadGuestHistory("Paul", "06/12/34/56/78", MakeDateKey(14, 3, 2024), own, &h), 1);
+    EXPECT_EQ(h.visits, 2);
+    EXPECT_EQ(h.lastVisitKey, 20240220);
+    EXPECT_EQ(h.noShows, 1);
+    EXPECT_EQ(h.cancellations, 1);
+    // Counted as a visit once it is not left out.
+    EXPECT_EQ(ReadGuestHistory("Paul", "0612345678", MakeDateKey(14, 3, 2024), 0, &h), 1);
+    EXPECT_EQ(h.visits, 3);
+    EXPECT_EQ(h.lastVisitKey, 20240301);
+    // Only days before the one given count.
+    EXPECT_EQ(ReadGuestHistory("", "0612345678", MakeDateKey(10, 1, 2024), 0, &h), 0);
+    EXPECT_EQ(h.visits + h.noShows + h.cancellations, 0);
+}
+
+TEST_F(GuestHistoryTest, AShortPhoneLeavesTheWholeFoldedNameToKnowTheGuest)
+{
+    Book("Lef\xE8vre", "", 1, 3, 2024);
+    Book("LEFEVRE", "12 34", 12, 11, 2023);
+    Book("Lefevre Jean", "", 2, 3, 2024);   // a name that only holds it
+    Book("Jean Lefevre", "", 3, 3, 2024);
+    Ready();
+    GuestHistory h;
+    EXPECT_EQ(ReadGuestHistory("  lef\xE9vre ", "01", MakeDateKey(14, 3, 2024), 0, &h), 1);
+    EXPECT_EQ(h.visits, 2);
+    EXPECT_EQ(h.lastVisitKey, 20240301);
+    EXPECT_EQ(ReadGuestHistory("", "", MakeDateKey(14, 3, 2024), 0, &h), 0);
+    EXPECT_EQ(ReadGuestHistory("  ", "12345", MakeDateKey(14, 3, 2024), 0, &h), 0);
+    EXPECT_EQ(ReadGuestHistory("Lefebvre", "", MakeDateKey(14, 3, 2024), 0, &h), 0);
+}
+
+TEST_F(GuestHistoryTest, NothingIsReadWithoutTheIndex)
+{
+    Book("Martin", "0612345678", 1, 3, 2024);
+    FreeGuestIndex();
+    GuestHistory h;
+    EXPECT_EQ(ReadGuestHistory("Martin", "0612345678", MakeDateKey(14, 3, 2024), 0, &h), -1);
+}
+
+// The card is read at every paint of the editor: over a book of a hundred
+// thousand reservations it must stay far below a millisecond.
+TEST_F(GuestHistoryTest, AHundredThousandReservationsAreReadWellUnderAMillisecond)
+{
+    Sql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+        "INSERT INTO RESERVATIONS(name,people,phone,comment,service,date,creation,modification,deleted,status) "
+        "SELECT 'Guest ' || (i % 20000),2,'06 ' || printf('%08d', i % 20000),'',1 + i % 3,"
+        "printf('%04d-%02d-%02d 00:00:00', 2016 + i % 10, 1 + i % 12, 1 + i % 28),"
+        "DATETIME('NOW'),DATETIME('NOW'),0,i % 4 FROM n");
+    Ready();
+    ASSERT_EQ(GuestIndex.count, 100000);
+    GuestHistory h;
+    const int rounds = 200;
+    double phoneSeconds = 0, nameSeconds = 0;
+    for (int k = 0; k < rounds; k++) {
+        double t0 = MonotonicSeconds();
+        ReadGuestHistory("Guest 17", "06 00 00 00 17", MakeDateKey(1, 1, 2026), 0, &h);
+        double t1 = MonotonicSeconds();
+        ReadGuestHistory("guest 17", "", MakeDateKey(1, 1, 2026), 0, &h);
+        nameSeconds += MonotonicSeconds() - t1;
+        phoneSeconds += t1 - t0;
+    }
+    EXPECT_EQ(h.visits + h.noShows + h.cancellations, 5);
+    double phoneMs = phoneSeconds * 1000.0 / rounds, nameMs = nameSeconds * 1000.0 / rounds;
+    printf("guest history over 100000 reservations: %.3f ms by phone, %.3f ms by name\n", phoneMs, nameMs);
+    // Measured at 0.1 to 0.2 ms with the other core busy: the bound leaves
+    // room for a loaded test machine.
+    EXPECT_LT(phoneMs, 1.0);
+    EXPECT_LT(nameMs, 1.0);
+}
+
+} // namespace
