@@ -12,6 +12,12 @@
 // 1 for an existing file that holds no database header (empty, cut short
 // before its first page, or something else entirely).
 int IsHeaderlessFile(const char* path);
+enum { kDatedNameSize = 30 }; // a dated backup's name and its NUL
+
+// The dated backups beside the book (only files the program made), newest
+// first, at most `most`, into names; the folder into dir. Their count: 0
+// when the folder is missing or unreadable.
+int ListDatedBackups(const char* bookPath, char* dir, int dirSize, char (*names)[kDatedNameSize], int most);
 // 1 when the backups folder beside the book holds at least one dated backup.
 int HasDatedBackups(const char* bookPath);
 // 1 when the file at path is a sound book: it opens read-only, passes the

@@ -59,7 +59,6 @@
 #include "ui/texts.h"
 #include "ui/ui_state.h"
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -460,40 +459,18 @@ static void PrintTextWithCount(int textId, int count)
 
 enum { kBackupsListed = 4096 }; // dated backups a folder may hold that the erase reaches
 
-// The program's dated backups of the book, oldest first (their names sort
-// as their dates). The count; 0 when the folder is missing or unreadable.
-static int ListDatedBackups(const char* book, char (*names)[32], int capacity)
-{
-    char dir[kBackupPathCapacity];
-    if (BackupFolderOf(book, dir, (int)sizeof dir) != 0)
-        return 0;
-    DIR* folder = opendir(dir);
-    if (!folder)
-        return 0;
-    int count = 0;
-    while (struct dirent* entry = readdir(folder)) {
-        // A dated name is 29 bytes long: it fits with its terminator.
-        if (count < capacity && IsDatedBackupName(entry->d_name))
-            memcpy(names[count++], entry->d_name, strlen(entry->d_name) + 1);
-    }
-    closedir(folder);
-    qsort(names, (size_t)count, 32, [](const void* a, const void* b) { return strcmp((const char*)a, (const char*)b); });
-    return count;
-}
-
 // The same erase on every backup of the book; what became of each on
 // standard output, those that could be neither changed nor removed on
 // standard error. Adds to *anything what was erased. 0, or 1 when a backup
 // still holds the guest.
 static int EraseGuestInBackups(const char* book, const char* typed, LingerList* list, int* anything)
 {
-    static char names[kBackupsListed][32];
-    int count = ListDatedBackups(book, names, kBackupsListed);
+    static char names[kBackupsListed][kDatedNameSize];
     char dir[kBackupPathCapacity];
-    if (count == 0 || BackupFolderOf(book, dir, (int)sizeof dir) != 0)
-        return 0;
+    int count = ListDatedBackups(book, dir, (int)sizeof dir, names, kBackupsListed);
     int status = 0;
-    for (int i = 0; i < count; i++) {
+    // Oldest first, as their dates go.
+    for (int i = count - 1; i >= 0; i--) {
         char path[kBackupPathCapacity];
         if (snprintf(path, sizeof path, "%s/%s", dir, names[i]) >= (int)sizeof path)
             continue;

@@ -16,7 +16,6 @@
 enum {
     kHeaderSize = 16,       // "SQLite format 3" and its NUL
     kMostBackupsLooked = 512,
-    kDatedNameSize = 30,    // a dated backup's name and its NUL
 };
 
 static const char kFileJournals[3][9] = {"-journal", "-wal", "-shm"};
@@ -33,7 +32,7 @@ int IsHeaderlessFile(const char* path)
 }
 
 // The dated backups beside the book, newest first, into names; their count.
-static int ListBackups(const char* bookPath, char* dir, int dirSize, char (*names)[kDatedNameSize], int most)
+int ListDatedBackups(const char* bookPath, char* dir, int dirSize, char (*names)[kDatedNameSize], int most)
 {
     if (BackupFolderOf(bookPath, dir, dirSize) != 0)
         return 0;
@@ -56,7 +55,7 @@ int HasDatedBackups(const char* bookPath)
 {
     char dir[kBackupPathCapacity];
     static char names[1][kDatedNameSize];
-    return ListBackups(bookPath, dir, (int)sizeof dir, names, 1) > 0;
+    return ListDatedBackups(bookPath, dir, (int)sizeof dir, names, 1) > 0;
 }
 
 int IsSoundBookFile(const char* path)
@@ -87,7 +86,7 @@ int FindNewestSoundBackup(const char* bookPath, char* path, int size)
 {
     char dir[kBackupPathCapacity];
     static char names[kMostBackupsLooked][kDatedNameSize];
-    int count = ListBackups(bookPath, dir, (int)sizeof dir, names, kMostBackupsLooked);
+    int count = ListDatedBackups(bookPath, dir, (int)sizeof dir, names, kMostBackupsLooked);
     for (int i = 0; i < count; i++) {
         if (snprintf(path, (size_t)size, "%s/%s", dir, names[i]) < size && IsSoundBookFile(path))
             return 0;

@@ -12,16 +12,10 @@ ToolRun RunProgram(const std::string& arguments, const std::string& locale, cons
 {
     std::string program = ToolPath();
     program = program.substr(0, program.rfind('/')) + "/tablora";
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE HOME=" +
-                          ShellQuote(folder) + " LC_ALL=" + locale + " LANG=" + locale + " " +
-                          ShellQuote(program) + " " + arguments + " >" + ShellQuote(folder + "/out") + " 2>" +
-                          ShellQuote(folder + "/err");
-    int raw = system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadWholeFile(folder + "/out");
-    run.err = ReadWholeFile(folder + "/err");
-    return run;
+    return RunCommandLine("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE HOME=" +
+                              ShellQuote(folder) + " LC_ALL=" + locale + " LANG=" + locale + " " +
+                              ShellQuote(program) + " " + arguments,
+                          folder);
 }
 
 TEST(ProgramCommandLine, HelpVersionAndNoDisplay)

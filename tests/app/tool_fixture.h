@@ -51,6 +51,27 @@ inline std::string ShellQuote(const std::string& text)
     return quoted + "'";
 }
 
+// Runs a shell command line with its output and errors caught in files of
+// `folder`.
+inline ToolRun RunCommandLine(const std::string& command, const std::string& folder)
+{
+    int raw = system((command + " >" + ShellQuote(folder + "/out") + " 2>" + ShellQuote(folder + "/err")).c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadWholeFile(folder + "/out");
+    run.err = ReadWholeFile(folder + "/err");
+    return run;
+}
+
+// The tool's command line under a locale, each argument quoted.
+inline std::string ToolCommand(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8")
+{
+    std::string command = "env -u LANGUAGE LC_ALL=" + locale + " LANG=" + locale + " " + ShellQuote(ToolPath());
+    for (const std::string& arg : args)
+        command += " " + ShellQuote(arg);
+    return command;
+}
+
 class ToolTest : public SeatingStoreTest {
 protected:
     void SetUp() override
@@ -64,16 +85,7 @@ protected:
     ToolRun Run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8")
     {
         CloseStore();
-        std::string command = "env -u LANGUAGE LC_ALL=" + locale + " LANG=" + locale + " " + ShellQuote(ToolPath());
-        for (const std::string& arg : args)
-            command += " " + ShellQuote(arg);
-        command += " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err");
-        int raw = system(command.c_str());
-        ToolRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadWholeFile(dir + "/out");
-        run.err = ReadWholeFile(dir + "/err");
-        return run;
+        return RunCommandLine(ToolCommand(args, locale), dir);
     }
 
     // Reopens the test's store after a run.

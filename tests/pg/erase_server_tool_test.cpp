@@ -16,16 +16,7 @@ protected:
     ToolRun RunTool(const std::vector<std::string>& args)
     {
         CloseStore();
-        std::string command = "env -u LANGUAGE LC_ALL=C.UTF-8 LANG=C.UTF-8 " + ShellQuote(ToolPath());
-        for (const std::string& arg : args)
-            command += " " + ShellQuote(arg);
-        command += " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err");
-        int raw = system(command.c_str());
-        ToolRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadWholeFile(dir + "/out");
-        run.err = ReadWholeFile(dir + "/err");
-        return run;
+        return RunCommandLine(ToolCommand(args), dir);
     }
 
     std::string uri;
