@@ -302,6 +302,17 @@ static int NavigationLabel(int id)
     }
 }
 
+// A zone over a drawn box (whose right and bottom are just outside it).
+static HitZone ZoneOfBox(const RectLTRB* box)
+{
+    HitZone zone = {};
+    zone.left = box->left;
+    zone.top = box->top;
+    zone.right = box->right - 1;
+    zone.bottom = box->bottom - 1;
+    return zone;
+}
+
 static int DescribeItems(PlatformAccessibleItem* items, int capacity)
 {
     int n = 0;
@@ -310,20 +321,17 @@ static int DescribeItems(PlatformAccessibleItem* items, int capacity)
     const RectLTRB* mark = &ui.backupMarkBox;
     if (book && (ui.backupFailure != 0 || ui.serverAway) && mark->right > mark->left) {
         // Said in full: what failed, why, and that it is tried again.
-        HitZone zone = {};
-        zone.left = mark->left;
-        zone.top = mark->top;
-        zone.right = mark->right - 1;
-        zone.bottom = mark->bottom - 1;
+        HitZone zone = ZoneOfBox(mark);
         PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleAlert, &zone);
         if (!item)
             return n;
-        char why[kTextCapacity];
-        LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
-        if (ui.serverAway)
+        if (ui.serverAway) {
             LoadText(kTextServerAwaySpoken, item->name, (int)sizeof item->name);
-        else
+        } else {
+            char why[kTextCapacity];
+            LoadBackupFailureReason(ui.backupFailure, why, sizeof why);
             FillText(kTextBackupMarkSpoken, item->name, (int)sizeof item->name, why, nullptr, nullptr);
+        }
     }
     if (book) {
         for (int i = 0; i < ui.dayCells.count && i < ui.dayCells.capacity; i++) {
@@ -347,11 +355,7 @@ static int DescribeItems(PlatformAccessibleItem* items, int capacity)
     const RectLTRB* card = &ui.guestCardBox;
     if (FieldsArePainted() && ui.panel != Panel::DayList && ui.guestCardText[0] && card->right > card->left) {
         // The card line, said as drawn, after the fields it speaks of.
-        HitZone zone = {};
-        zone.left = card->left;
-        zone.top = card->top;
-        zone.right = card->right - 1;
-        zone.bottom = card->bottom - 1;
+        HitZone zone = ZoneOfBox(card);
         PlatformAccessibleItem* item = AddItem(items, &n, capacity, kAccessibleStaticText, &zone);
         if (!item)
             return n;
